@@ -1,0 +1,32 @@
+#pragma once
+// Number and date texts in the regional settings in force (Regional()).
+#include "DateTime.h"
+
+#include <QString>
+
+// "0.00": at least one integer digit, two decimals, halves rounded away from
+// zero on the shortest decimal form of the value (2.675 -> 2.68).
+QString FormatFloat00(double value);
+
+// Patterns of d/m/y h/n/s letters: "dd", "mm", "yy", "hh", "nn", "ss" with a
+// leading zero; "/" is the regional date separator, ":" the time separator;
+// anything else is copied.
+QString FormatDateTime(const QString& pattern, TDateTime value);
+
+// The time of day the way the system shows it: the region's hour form,
+// ":mm:ss", and the AM/PM text on a 12-hour clock.
+QString LongTimeText(TDateTime value);
+
+// Strict parse with the regional decimal separator; anything else throws
+// EConvertError "'<text>' is not a valid floating point value".
+double StrToFloat(const QString& text);
+
+// Lenient parse with "." as the only decimal mark: leading blanks, a sign,
+// digits with an optional fraction, an optional exponent. False when the text
+// does not convert.
+bool TryParseDotFloat(const QString& text, double& value);
+
+// A date, a time, or both, in the regional order and separators. A two-digit
+// year falls in the hundred years from currentYear - 50. Throws EConvertError
+// "'<text>' is not a valid date and time".
+TDateTime StrToDateTime(const QString& text, int currentYear);
