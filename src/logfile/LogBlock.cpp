@@ -1,0 +1,79 @@
+#include "LogBlock.h"
+
+#include "TextCodec.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+int TextSlot::Length() const { return std::min<int>(Raw[0], kTextSlotChars); }
+
+QString TextSlot::Text() const
+{
+    return DecodeWindows1252(reinterpret_cast<const char*>(Raw.data()) + 1, Length());
+}
+
+void TextSlot::SetText(const QString& text)
+{
+    const QByteArray bytes = EncodeWindows1252(text.left(kTextSlotChars));
+    const auto n = static_cast<int>(std::min<qsizetype>(bytes.size(), kTextSlotChars));
+    std::memcpy(Raw.data() + 1, bytes.constData(), static_cast<size_t>(n));
+    Raw[0] = static_cast<unsigned char>(n);
+}
+
+void TextSlot::SetLength(int n) { Raw[0] = static_cast<unsigned char>(std::clamp(n, 0, kTextSlotChars)); }
+
+double ReadLittleEndianDouble(const char* bytes)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
+    return std::bit_cast<double>(bits);
+}
+
+void WriteLittleEndianDouble(double value, char* bytes)
+{
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+    }
+}
+
+QByteArray SerializeLogBlock(const TLogBlock& block)
+{
+    namespace L = LogRecordLayout;
+    QByteArray out(kLogRecordSize, '\0');
+    char* p = out.data();
+    for (int i = 0; i < kBlockSlots; ++i) {
+        std::memcpy(p + L::Temperatures + 11 * i, block.Temperatures[i].Raw.data(), 11);
+        std::memcpy(p + L::Setpoints + 11 * i, block.Setpoints[i].Raw.data(), 11);
+        WriteLittleEndianDouble(block.SampleTimes[i], p + L::SampleTimes + 8 * i);
+    }
+    WriteLittleEndianDouble(block.MaxTemp, p + L::MaxTemp);
+    WriteLittleEndianDouble(block.MaxTempTime, p + L::MaxTempTime);
+    WriteLittleEndianDouble(block.MinTemp, p + L::MinTemp);
+    WriteLittleEndianDouble(block.MinTempTime, p + L::MinTempTime);
+    WriteLittleEndianDouble(block.BlockStart, p + L::BlockStart);
+    WriteLittleEndianDouble(block.BlockEnd, p + L::BlockEnd);
+    return out;
+}
+
+TLogBlock DeserializeLogBlock(const char* p)
+{
+    namespace L = LogRecordLayout;
+    TLogBlock block;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        std::memcpy(block.Temperatures[i].Raw.data(), p + L::Temperatures + 11 * i, 11);
+        std::memcpy(block.Setpoints[i].Raw.data(), p + L::Setpoints + 11 * i, 11);
+        block.SampleTimes[i] = ReadLittleEndianDouble(p + L::SampleTimes + 8 * i);
+    }
+    block.MaxTemp = ReadLittleEndianDouble(p + L::MaxTemp);
+    block.MaxTempTime = ReadLittleEndianDouble(p + L::MaxTempTime);
+    block.MinTemp = ReadLittleEndianDouble(p + L::MinTemp);
+    block.MinTempTime = ReadLittleEndianDouble(p + L::MinTempTime);
+    block.BlockStart = ReadLittleEndianDouble(p + L::BlockStart);
+    block.BlockEnd = ReadLittleEndianDouble(p + L::BlockEnd);
+    return block;
+}

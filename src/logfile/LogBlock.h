@@ -1,0 +1,60 @@
+#pragma once
+// The record of one block of 120 logged minutes, as it lies in the log file.
+#include "DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+constexpr int kBlockSlots = 120;
+constexpr qint64 kLogRecordSize = 3648;
+constexpr int kTextSlotChars = 10;
+
+// A short text of at most 10 single-byte characters: a length byte and 10
+// character bytes. The bytes behind the length belong to earlier texts and are
+// kept, so that rewriting a record leaves them as another writer left them.
+struct TextSlot {
+    std::array<unsigned char, 11> Raw{};
+
+    // A length byte above 10 (a foreign or damaged file) reads as 10: the text
+    // never reaches past its own slot.
+    int Length() const;
+    QString Text() const;
+    // Stores the length and the characters only, cut to 10 characters;
+    // characters without a Windows-1252 byte are stored as '?'.
+    void SetText(const QString& text);
+    // Clamped to 0..10; the character bytes stay as they were.
+    void SetLength(int n);
+};
+
+struct TLogBlock {
+    std::array<TextSlot, kBlockSlots> Temperatures, Setpoints;
+    std::array<TDateTime, kBlockSlots> SampleTimes{};
+    double MaxTemp = 0;
+    TDateTime MaxTempTime = 0;
+    double MinTemp = 0;
+    TDateTime MinTempTime = 0;
+    TDateTime BlockStart = 0, BlockEnd = 0;
+};
+
+// Byte offsets of the fields inside a record.
+namespace LogRecordLayout {
+constexpr qint64 Temperatures = 0;
+constexpr qint64 Setpoints = 1320;
+constexpr qint64 SampleTimes = 2640;
+constexpr qint64 MaxTemp = 3600;
+constexpr qint64 MaxTempTime = 3608;
+constexpr qint64 MinTemp = 3616;
+constexpr qint64 MinTempTime = 3624;
+constexpr qint64 BlockStart = 3632;
+constexpr qint64 BlockEnd = 3640;
+}  // namespace LogRecordLayout
+
+// Exactly kLogRecordSize bytes, numbers little-endian, whatever the host.
+QByteArray SerializeLogBlock(const TLogBlock& block);
+// Reads kLogRecordSize bytes from `bytes`.
+TLogBlock DeserializeLogBlock(const char* bytes);
+
+// One little-endian IEEE 754 double at `bytes`.
+double ReadLittleEndianDouble(const char* bytes);
+void WriteLittleEndianDouble(double value, char* bytes);
