@@ -1,0 +1,231 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "DockLayout.h"
+#include "MdiChild.h"
+#include "Pictures.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QColor kHeaderBlue(2, 53, 115);
+const QColor kOlive(128, 128, 0);
+
+QLabel* CaptionLabel(QWidget* parent, const QString& text, int y, const QColor& color)
+{
+    QLabel* label = MakeLabel(parent, text, 8, y, 11, true, color);
+    label->setFixedWidth(111);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return label;
+}
+
+}  // namespace
+
+TForm1::TForm1(QMdiArea* frame, const Clock& clock, SerialPortFactory openPort)
+    : frame_(frame), clock_(clock), openPort_(std::move(openPort))
+{
+    setWindowTitle("Harvix Incubator");
+    setFont(PixelFont("Tahoma", 12, true));
+    resize(1024, 742);
+    BuildLayout();
+    subWindow_ = new FixedMdiChild(frame_, this);
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::BuildLayout()
+{
+    Panel5 = new TPanel;
+    Panel5->resize(width(), 70);
+    Dock(this, Panel5, Align::Top);
+    Label16 = MakeLabel(Panel5, "Log File:", 16, 16, 12, true, Qt::white);
+    Label17 = MakeLabel(Panel5, "Logging OFF", 16, 40, 12, true, Qt::white);
+    Panel6 = new TPanel;
+    Panel6->SetBevel(Bevel::None);
+    Panel6->resize(127, 70);
+    Dock(Panel5, Panel6, Align::Right);
+    Image1 = new QLabel(Panel6);
+    Image1->setPixmap(LogoPicture());
+    Image1->setGeometry(7, 4, 106, 59);
+
+    Panel1 = new TPanel;
+    Panel1->resize(153, height());
+    Dock(this, Panel1, Align::Left);
+    Panel2 = new TPanel(Panel1);
+    Panel2->SetBevel(Bevel::Lowered);
+    Panel2->setGeometry(16, 16, 121, 57);
+    Panel2->SetColor(kOlive);
+    Panel2->setFont(PixelFont("Tahoma", 16, true));
+    {
+        QPalette pal = Panel2->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        Panel2->setPalette(pal);
+    }
+    Label11 = MakeLabel(Panel1, "Port Closed", 16, 80, 12, true);
+    Button1 = new QPushButton("Open Port", Panel1);
+    Button1->setGeometry(16, 128, 121, 41);
+    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    Label19 = new QLabel("Version 2.0  9th April 2013");
+    Label19->setFont(PixelFont("Tahoma", 11, false));
+    Label19->resize(153, 16);
+    Dock(Panel1, Label19, Align::Bottom);
+
+    PageControl1 = new QTabWidget;
+    Dock(this, PageControl1, Align::Client);
+    TabSheet1 = new QWidget;
+    PageControl1->addTab(TabSheet1, "Interface");
+    StringGrid1 = new TStringGrid(3, 3, 150, 18);
+    StringGrid1->resize(400, 89);
+    Dock(TabSheet1, StringGrid1, Align::Top);
+    Panel3 = new TPanel;
+    Panel3->resize(400, 17);
+    Dock(TabSheet1, Panel3, Align::Top);
+    Memo1 = new QPlainTextEdit;
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Dock(TabSheet1, Memo1, Align::Client);
+
+    TabSheet2 = new QWidget;
+    PageControl1->addTab(TabSheet2, "Recorded Data");
+    Panel8 = new TPanel;
+    Panel8->SetCaption("Panel8");
+    Panel8->resize(265, 400);
+    Dock(TabSheet2, Panel8, Align::Left);
+    Label18 = new QLabel("Times");
+    Label18->setAlignment(Qt::AlignCenter);
+    Label18->resize(265, 24);
+    Dock(Panel8, Label18, Align::Top);
+    ListBox1 = new TListBox;
+    ListBox1->setFont(PixelFont("Tahoma", 11, false));
+    ListBox1->setUniformItemSizes(true);
+    Dock(Panel8, ListBox1, Align::Client);
+    ListBox1->OnClick = [this] { ListBox1Click(); };
+
+    PageControl2 = new QTabWidget;
+    Dock(TabSheet2, PageControl2, Align::Client);
+    TabSheet4 = new QWidget;
+    PageControl2->addTab(TabSheet4, "Graph");
+    Panel4 = new TPanel;
+    Panel4->resize(400, 73);
+    Dock(TabSheet4, Panel4, Align::Top);
+    const QColor windowText = palette().color(QPalette::WindowText);
+    Label8 = CaptionLabel(Panel4, "Current temp:", 8, Qt::darkBlue);
+    Label7 = MakeLabel(Panel4, "°C", 128, 8, 11, true, QColor(0, 0, 128));
+    Label10 = CaptionLabel(Panel4, "Setpoint:", 24, Qt::red);
+    Label9 = MakeLabel(Panel4, "°C", 128, 24, 11, true, Qt::red);
+    Label4 = CaptionLabel(Panel4, "Maximum temp:", 40, windowText);
+    Label3 = MakeLabel(Panel4, "°C", 128, 40, 11, true, windowText);
+    Label6 = CaptionLabel(Panel4, "Minimum temp:", 56, windowText);
+    Label5 = MakeLabel(Panel4, "°C", 128, 56, 11, true, windowText);
+    {
+        QPalette pal = Label8->palette();
+        pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        Label8->setPalette(pal);
+    }
+    Panel7 = new TPanel;
+    Dock(TabSheet4, Panel7, Align::Client);
+    PaintBox1 = new TPaintBox;
+    Dock(Panel7, PaintBox1, Align::Client);
+
+    Panel10 = new TPanel(Panel7);
+    Panel10->setGeometry(8, 8, 193, 153);
+    Panel10->setFont(PixelFont("Tahoma", 11, true));
+    const auto rightAligned = [](QLabel* l, int rightEdge) {
+        l->move(rightEdge - l->width(), l->y());
+    };
+    Label2 = MakeLabel(Panel10, "Next update in:", 12, 4, 11, true);
+    Label1 = MakeLabel(Panel10, "sec", 102, 4, 11, true);
+    Label12 = MakeLabel(Panel10, "Last update:", 27, 18, 11, true);
+    Label13 = MakeLabel(Panel10, "Time", 102, 18, 11, true);
+    Label14 = MakeLabel(Panel10, "Zoom Range:", 23, 34, 11, true);
+    Label15 = MakeLabel(Panel10, "T1, T2", 102, 34, 11, true);
+    // The captions end just before the value column whatever the font's width.
+    for (QLabel* l : {Label2, Label12, Label14})
+        rightAligned(l, 98);
+    CheckBox1 = new QCheckBox("Show zoom window", Panel10);
+    CheckBox1->move(4, 50);
+    CheckBox1->adjustSize();
+    RadioButton1 = new QRadioButton("10°C", Panel10);
+    RadioButton2 = new QRadioButton("5°C", Panel10);
+    RadioButton3 = new QRadioButton("1°C", Panel10);
+    int top = 72;
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
+        r->move(24, top);
+        r->adjustSize();
+        top += 16;
+    }
+    RadioButton1->setChecked(true);
+    CheckBox2 = new QCheckBox("Show time-list", Panel10);
+    CheckBox2->move(8, 128);
+    CheckBox2->adjustSize();
+    CheckBox2->setChecked(true);
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
+
+    TabSheet5 = new QWidget;
+    PageControl2->addTab(TabSheet5, "Tabular Data");
+    StringGrid2 = new TStringGrid(5, 121, 100, 18);
+    StringGrid2->setFont(PixelFont("Tahoma", 11, false));
+    Dock(TabSheet5, StringGrid2, Align::Client);
+
+    PageControl1->setCurrentWidget(TabSheet2);
+    PageControl2->setCurrentWidget(TabSheet4);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(600);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(200);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+
+    AttachGraph({PaintBox1, Panel7, Panel10, Panel1, Label15, CheckBox1, RadioButton1,
+                 RadioButton2, RadioButton3});
+
+    SaveDialog1.Options.Title = "Select log file";
+    SaveDialog1.Options.Filter = "Incubator Log File|*.hvx";
+    SaveDialog1.Options.DefaultExt = "hvx";
+    SaveDialog1.Options.OverwritePrompt = true;
+}
+
+void TForm1::FormCreate()
+{
+    const QSize client = frame_ ? frame_->viewport()->size() : QSize(1044, 762);
+    subWindow_->setGeometry(10, 0, client.width() - 20, client.height() - 20);
+    subWindow_->show();
+    LogFileName.clear();
+    LoggingOn = false;
+    StringGrid1->SetCells(0, 1, "Temperature °C");
+    StringGrid1->SetCells(0, 2, "Setpoint °C");
+    Panel5->SetColor(kHeaderBlue);
+    Panel6->SetColor(kHeaderBlue);
+    CreateBandAndZoomWindow();
+}
+
+void TForm1::CheckBox2Click() { Panel8->setVisible(CheckBox2->isChecked()); }
+
+void TForm1::AppendEventLine(const QString& line)
+{
+    Memo1->appendPlainText(line);
+    ++eventLogLines_;
+}
+
+void TForm1::ClearEventLog()
+{
+    Memo1->clear();
+    eventLogLines_ = 0;
+}
+
+void TForm1::ResetRxBuffer()
+{
+    RxBuffer.fill(0);
+    RxLength = 0;
+    discardingOverlongLine_ = false;
+}

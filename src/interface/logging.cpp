@@ -1,0 +1,101 @@
+// Logging sessions: the log file of the sliding window, one record per
+// block of 120 logged minutes.
+#include "Unit1.h"
+
+#include "Formats.h"
+#include "LogFile.h"
+
+#include <QCoreApplication>
+
+void TForm1::Createnewlog1Click()
+{
+    if (Panel2->Caption().isEmpty()) {
+        MessageDlg("Please open your coms port first.", MsgDlgType::Information, MsgDlgButtons::OK);
+        return;
+    }
+    if (LoggingOn) {
+        MessageDlg("Please stop the current logging session first.", MsgDlgType::Information,
+                   MsgDlgButtons::OK);
+        return;
+    }
+    if (SaveDialog1.Options.InitialDir.isEmpty())
+        SaveDialog1.Options.InitialDir = QCoreApplication::applicationDirPath();
+    if (!SaveDialog1.ExecuteSave())
+        return;
+    LogFileName = SaveDialog1.FileName();
+    SetLabelCaption(Label16, "Log File: " + LogFileName);
+    SetLabelCaption(Label17, "Logging ON");
+    LogRecordIndex = -1;
+    try {
+        StartLogBlock(true);
+    } catch (...) {
+        // The window shows the state as it is: not logging, and the block
+        // list still reads the file of the last log that was created.
+        LogFileName = lastGoodLogFileName_;
+        SetLabelCaption(Label16, LogFileName.isEmpty() ? QString("Log File:")
+                                                       : "Log File: " + LogFileName);
+        SetLabelCaption(Label17, "Logging OFF");
+        throw;
+    }
+    lastGoodLogFileName_ = LogFileName;
+    LoggingOn = true;
+}
+
+void TForm1::StopLogging1Click()
+{
+    SetLabelCaption(Label17, "Logging OFF");
+    LoggingOn = false;
+}
+
+void TForm1::StartLogBlock(bool NewFile)
+{
+    for (int i = 0; i < kBlockSlots; ++i) {
+        CurrentBlock.Temperatures[i].SetLength(0);
+        CurrentBlock.Setpoints[i].SetLength(0);
+        CurrentBlock.SampleTimes[i] = 0;
+    }
+    CurrentBlock.MaxTemp = CurrentBlock.MaxTempTime = 0;
+    CurrentBlock.MinTemp = CurrentBlock.MinTempTime = 0;
+    CurrentBlock.BlockStart = NewFile ? clock_.Now() : 0.0;
+    CurrentBlock.BlockEnd = 0;
+    if (NewFile)
+        CreateLogFile(LogFileName, CurrentBlock);
+    else
+        AppendLogBlock(LogFileName, CurrentBlock);
+    ++LogRecordIndex;
+}
+
+void TForm1::LoggingStep()
+{
+    if (!rotationPending_ && ++BlockSampleCount == 120) {
+        try {
+            RefreshBlockList();
+        } catch (...) {
+            // The list is a view; the rotation goes on without it.
+        }
+        rotationPending_ = true;
+    }
+    if (rotationPending_) {
+        // Until the new record is appended nothing is written, so the
+        // completed block is never overwritten; a failure is reported and the
+        // rotation is tried again next minute.
+        StartLogBlock(false);
+        rotationPending_ = false;
+        BlockSampleCount = 0;
+        MaxTemp = -1000.0;
+        MinTemp = 1000.0;
+    }
+    for (int i = 0; i < kBlockSlots; ++i) {
+        CurrentBlock.Temperatures[i].SetText(FormatFloat00(WindowTemps[i]).left(10));
+        CurrentBlock.Setpoints[i].SetText(FormatFloat00(WindowSetpoints[i]).left(10));
+        CurrentBlock.SampleTimes[i] = WindowTimes[i];
+    }
+    CurrentBlock.MaxTemp = MaxTemp;
+    CurrentBlock.MaxTempTime = MaxTempTime;
+    CurrentBlock.MinTemp = MinTemp;
+    CurrentBlock.MinTempTime = MinTempTime;
+    if (BlockSampleCount == 0)
+        CurrentBlock.BlockStart = clock_.Now();
+    CurrentBlock.BlockEnd = clock_.Now();
+    WriteLogBlock(LogFileName, LogRecordIndex, CurrentBlock);
+}

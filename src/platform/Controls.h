@@ -1,0 +1,109 @@
+#pragma once
+// Small stand-ins for the form controls the windows are laid out with: a
+// panel with caption and bevel, a paint box that keeps its drawing in an
+// image, a string grid addressed as Cells(col, row), and a label whose
+// position is its top-left corner whatever its alignment.
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QWidget>
+#include <functional>
+
+enum class Bevel { None, Raised, Lowered };
+
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent = nullptr);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    QColor Color() const { return color_; }
+    void SetColor(const QColor& color);
+    Bevel BevelOuter() const { return bevel_; }
+    void SetBevel(Bevel bevel);
+
+    std::function<void(Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    // The face and the bevel, for subclasses that paint more on top.
+    void PaintFrame(QPainter& painter);
+
+private:
+    QString caption_;
+    QColor color_;
+    Bevel bevel_ = Bevel::Raised;
+};
+
+// Mouse button and modifier state as the handlers test it.
+struct ShiftState {
+    bool Shift = false;
+    bool Left = false;
+    bool ShiftAndLeft() const { return Shift && Left; }
+};
+
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaintBox(QWidget* parent = nullptr);
+    // What the box shows. Drawing code paints into it at any time and then
+    // asks for a repaint; the paint event draws (OnPaint) and shows it.
+    QImage& Canvas();
+    void Invalidate();
+
+    std::function<void()> OnPaint;
+    std::function<void(Qt::MouseButton, ShiftState, int x, int y)> OnMouseDown;
+    std::function<void(ShiftState, int x, int y)> OnMouseMove;
+    std::function<void(Qt::MouseButton, ShiftState, int x, int y)> OnMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QImage image_;
+    bool painting_ = false;
+};
+
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    TStringGrid(int colCount, int rowCount, int colWidth, int rowHeight, QWidget* parent = nullptr);
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    int RowCount() const { return rowCount(); }
+    int ColCount() const { return columnCount(); }
+    // Empties columns 1.. and rows 1..: the data cells.
+    void ClearDataCells();
+    void SelectRow(int row);
+};
+
+// A list box whose OnClick fires on the user's choice (mouse or keyboard)
+// only; setting the selection in code does not fire it.
+class TListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent = nullptr);
+    int ItemIndex() const { return currentRow(); }
+    void SetItemIndex(int index);
+    QString Item(int index) const;
+
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+// Fonts by pixel height, as the forms give them.
+QFont PixelFont(const QString& family, int pixels, bool bold);
+// Sets a label's text; the label sizes itself to it.
+void SetLabelCaption(QLabel* label, const QString& text);
+QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int pixels, bool bold,
+                  const QColor& color = QColor());

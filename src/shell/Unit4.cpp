@@ -1,0 +1,114 @@
+#include "Unit4.h"
+
+#include "Application.h"
+#include "Controls.h"
+#include "Dialogs.h"
+#include "HistoryUnit.h"
+#include "MdiChild.h"
+#include "Pictures.h"
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+TForm4* Form4 = nullptr;
+
+TForm4::TForm4(FrameServices services) : services_(std::move(services))
+{
+    Form4 = this;
+    setWindowTitle("Harvix Incubator Logging Software");
+    setWindowIcon(ApplicationIcon());
+    setFont(PixelFont("MS Sans Serif", 11, false));
+    ClientArea = new QMdiArea;
+    ClientArea->setBackground(palette().color(QPalette::Button));
+    setCentralWidget(ClientArea);
+
+    MainMenu1 = menuBar();
+    File1 = MainMenu1->addMenu("&File");
+    const auto item = [this](const QString& caption, void (TForm4::*handler)()) {
+        QAction* action = File1->addAction(caption);
+        connect(action, &QAction::triggered, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+        return action;
+    };
+    ViewInterface1 = item("&View Interface", &TForm4::ViewInterface1Click);
+    ViewHistoryData1 = item("View &History Data", &TForm4::ViewHistoryData1Click);
+    Createnewlog1 = item("&Create New log", &TForm4::Createnewlog1Click);
+    StopLogging1 = item("&Stop Logging", &TForm4::StopLogging1Click);
+    OpenPreviousLogFile1 = item("&Open Previous Log File", &TForm4::OpenPreviousLogFile1Click);
+    N1 = File1->addSeparator();
+    Exit1 = item("E&xit", &TForm4::Exit1Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(250);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    resize(680, 422 + MainMenu1->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+void TForm4::FormCreate()
+{
+    TForm3 splash(this);
+    Dialogs().ShowModal(&splash);
+    Timer1->start();
+}
+
+void TForm4::Timer1Timer()
+{
+    Timer1->stop();
+    if (!Form1) {
+        Form1 = new TForm1(ClientArea, services_.clock, services_.openPort);
+    }
+}
+
+bool TForm4::FormCloseQuery()
+{
+    return MessageDlg("Are you sure you wish to exit ?", MsgDlgType::Confirmation,
+                      MsgDlgButtons::YesNo) == ModalResult::Yes;
+}
+
+void TForm4::closeEvent(QCloseEvent* e)
+{
+    if (FormCloseQuery())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TForm4::ViewInterface1Click() { BringChildrenToFront<TForm1>(ClientArea); }
+
+void TForm4::EnsureHistoryWindow()
+{
+    if (!HistoryWindow)
+        HistoryWindow = new THistoryWindow(ClientArea, services_.clock);
+    BringChildrenToFront<THistoryWindow>(ClientArea);
+}
+
+void TForm4::ViewHistoryData1Click() { EnsureHistoryWindow(); }
+
+void TForm4::OpenPreviousLogFile1Click()
+{
+    EnsureHistoryWindow();
+    HistoryWindow->OpenPreviousLogFile1Click();
+}
+
+void TForm4::Createnewlog1Click()
+{
+    // Before the interface window exists there is no session to start.
+    if (!Form1)
+        return;
+    Form1->Createnewlog1Click();
+    BringChildrenToFront<TForm1>(ClientArea);
+}
+
+void TForm4::StopLogging1Click()
+{
+    if (Form1)
+        Form1->StopLogging1Click();
+}
+
+void TForm4::Exit1Click() { close(); }

@@ -1,0 +1,55 @@
+#pragma once
+// The main frame: an MDI frame with the program's only menu.
+#include "Clock.h"
+#include "SerialPort.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+struct FrameServices {
+    const Clock& clock;
+    SerialPortFactory openPort;
+};
+
+class TForm4 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm4(FrameServices services);
+
+    QMdiArea* ClientArea;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* ViewInterface1;
+    QAction* ViewHistoryData1;
+    QAction* Createnewlog1;
+    QAction* StopLogging1;
+    QAction* OpenPreviousLogFile1;
+    QAction* N1;
+    QAction* Exit1;
+    QTimer* Timer1;
+
+    void FormCreate();
+    void Timer1Timer();
+    bool FormCloseQuery();
+    void ViewInterface1Click();
+    void ViewHistoryData1Click();
+    void Createnewlog1Click();
+    void StopLogging1Click();
+    void OpenPreviousLogFile1Click();
+    void Exit1Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // The history window, made on first demand.
+    void EnsureHistoryWindow();
+
+    FrameServices services_;
+};
+
+extern TForm4* Form4;
