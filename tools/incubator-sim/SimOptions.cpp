@@ -232,12 +232,15 @@ ParsedCommandLine parseSimOptions(const std::vector<std::string>& args)
          }},
     };
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        if (name == "--help" || name == "-h") {
+    // Asking for help wins over any mistake elsewhere on the line.
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
             result.showHelp = true;
             return result;
         }
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
         std::optional<std::string> value;
         if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = name.substr(eq + 1);
