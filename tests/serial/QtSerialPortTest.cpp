@@ -217,7 +217,8 @@ TEST_F(QtSerialPortTest, PurgeInputDropsBytesHeldByQtAndBySystem)
     ASSERT_TRUE(device.Write(first));
     ASSERT_TRUE(PollUntil([&] { return port.BytesWaiting() == first.size(); }));
 
-    // These stay with the system: no event loop and no count between.
+    // These stay with the system: no event loop and no count between. The
+    // pause lets the kernel pass them from the master to the slave's queue.
     ASSERT_TRUE(device.Write("T37.20S"));
     QThread::msleep(20);
     port.PurgeInput();
