@@ -3,8 +3,6 @@
 #include "TextCodec.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 int TextSlot::Length() const { return std::min<int>(Raw[0], kTextSlotChars); }
@@ -23,23 +21,6 @@ void TextSlot::SetText(const QString& text)
 }
 
 void TextSlot::SetLength(int n) { Raw[0] = static_cast<unsigned char>(std::clamp(n, 0, kTextSlotChars)); }
-
-double ReadLittleEndianDouble(const char* bytes)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
-    return std::bit_cast<double>(bits);
-}
-
-void WriteLittleEndianDouble(double value, char* bytes)
-{
-    auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i) {
-        bytes[i] = static_cast<char>(bits & 0xFF);
-        bits >>= 8;
-    }
-}
 
 QByteArray SerializeLogBlock(const TLogBlock& block)
 {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 constexpr int kBlockSlots = 120;
 constexpr qint64 kLogRecordSize = 3648;
@@ -56,5 +58,19 @@ QByteArray SerializeLogBlock(const TLogBlock& block);
 TLogBlock DeserializeLogBlock(const char* bytes);
 
 // One little-endian IEEE 754 double at `bytes`.
-double ReadLittleEndianDouble(const char* bytes);
-void WriteLittleEndianDouble(double value, char* bytes);
+inline double ReadLittleEndianDouble(const char* bytes)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
+    return std::bit_cast<double>(bits);
+}
+
+inline void WriteLittleEndianDouble(double value, char* bytes)
+{
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+    }
+}

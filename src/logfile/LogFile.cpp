@@ -1,0 +1,109 @@
+#include "LogFile.h"
+
+#include "Errors.h"
+#include "PeriodText.h"
+#include "PosixFile.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <memory>
+
+namespace {
+
+// Listing reads this many whole records per system call: about 1 MiB, large
+// enough that the calls cost nothing next to the copying.
+constexpr qint64 kListChunkRecords = (qint64{1} << 20) / kLogRecordSize;
+
+qint64 RecordOffset(int index)
+{
+    if (index < 0)
+        throw EInOutError(kIoNegativeSeek);
+    return index * kLogRecordSize;
+}
+
+// The listing buffer is kept for the thread's next listing: a fresh megabyte
+// costs hundreds of page faults, which on a virtual machine outweigh the
+// copying it would save.
+char* ListBuffer()
+{
+    thread_local const std::unique_ptr<char[]> buffer =
+        std::make_unique_for_overwrite<char[]>(kListChunkRecords * kLogRecordSize);
+    return buffer.get();
+}
+
+void WriteRecordAt(const PosixFile& file, qint64 offset, const TLogBlock& block)
+{
+    const QByteArray bytes = SerializeLogBlock(block);
+    file.WriteAt(bytes.constData(), bytes.size(), offset);
+    file.SyncData();
+}
+
+}  // namespace
+
+void CreateLogFile(const QString& path, const TLogBlock& block)
+{
+    const PosixFile file = PosixFile::Open(path, O_RDWR | O_CREAT | O_TRUNC);
+    WriteRecordAt(file, 0, block);
+}
+
+void AppendLogBlock(const QString& path, const TLogBlock& block)
+{
+    const PosixFile file = PosixFile::Open(path, O_RDWR | O_CREAT);
+    const qint64 records = file.Size() / kLogRecordSize;
+    WriteRecordAt(file, records * kLogRecordSize, block);
+}
+
+void WriteLogBlock(const QString& path, int index, const TLogBlock& block)
+{
+    const PosixFile file = PosixFile::Open(path, O_RDWR);
+    const qint64 offset = RecordOffset(index);
+    // Writing at the end of the whole records appends without a gap; further
+    // out, the file was shortened behind the writer's back, and growing it
+    // over a gap would leave bytes that no record was written into.
+    if (index > file.Size() / kLogRecordSize)
+        throw EInOutError(kIoReadBeyondEnd);
+    WriteRecordAt(file, offset, block);
+}
+
+TLogBlock ReadLogBlock(const QString& path, int index)
+{
+    const PosixFile file = PosixFile::Open(path, O_RDONLY);
+    const qint64 offset = RecordOffset(index);
+    auto bytes = std::make_unique_for_overwrite<char[]>(kLogRecordSize);
+    if (file.ReadAt(bytes.get(), kLogRecordSize, offset) < kLogRecordSize)
+        throw EInOutError(kIoReadBeyondEnd);
+    return DeserializeLogBlock(bytes.get());
+}
+
+void ListLogBlocks(const QString& path, QStringList& texts)
+{
+    namespace L = LogRecordLayout;
+    const PosixFile file = PosixFile::Open(path, O_RDONLY);
+    const qint64 records = file.Size() / kLogRecordSize;
+    PeriodTextFormatter formatter(Regional());
+    char* const buffer = ListBuffer();
+    texts.reserve(texts.size() + records);
+
+    // Record 0 is read before the end is first tested: a file without a whole
+    // record fails instead of listing nothing. A file shortened while it is
+    // listed fails at the first record that is no longer there.
+    qint64 index = 0;
+    do {
+        const qint64 wanted = std::clamp<qint64>(records - index, 1, kListChunkRecords);
+        const qint64 got = file.ReadAt(buffer, wanted * kLogRecordSize, index * kLogRecordSize);
+        const qint64 whole = got / kLogRecordSize;
+        for (qint64 i = 0; i < whole; ++i) {
+            const char* record = buffer + i * kLogRecordSize;
+            texts.append(formatter.PeriodText(ReadLittleEndianDouble(record + L::BlockStart),
+                                              ReadLittleEndianDouble(record + L::BlockEnd)));
+        }
+        index += whole;
+        if (whole < wanted)
+            throw EInOutError(kIoReadBeyondEnd);
+    } while (index < records);
+}
+
+QString BlockPeriodText(const TLogBlock& block)
+{
+    return PeriodTextFormatter(Regional()).PeriodText(block.BlockStart, block.BlockEnd);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The log file: a plain sequence of TLogBlock records, record k at byte
+// kLogRecordSize * k. Every operation opens the file, does its work and closes
+// it again; every failure raises EInOutError, after the file is closed.
+//
+// Codes beside those of the system errors (Errors.h):
+//  100 "Read beyond end of file": a record read that gets less than a whole
+//      record, and a write at an index past the end of the file's whole
+//      records (another program shortened or replaced the file): such a
+//      write is refused so the file never grows over a gap.
+//  131 "I/O error 131": a negative record index, the platform's code for a
+//      seek before the start of a file.
+#include "LogBlock.h"
+
+#include <QString>
+#include <QStringList>
+
+constexpr int kIoReadBeyondEnd = 100;
+constexpr int kIoNegativeSeek = 131;
+
+// Creates the file, or empties an existing one, and writes `block` as record 0.
+void CreateLogFile(const QString& path, const TLogBlock& block);
+// Writes `block` behind the file's whole records (over a trailing partial
+// record, if any); a missing file is created with `block` as record 0.
+void AppendLogBlock(const QString& path, const TLogBlock& block);
+// Rewrites record `index` of an existing file. An index up to the number of
+// whole records is written (at that number it appends); beyond it: code 100.
+void WriteLogBlock(const QString& path, int index, const TLogBlock& block);
+// Opened read-only, so archived read-only logs can be viewed.
+TLogBlock ReadLogBlock(const QString& path, int index);
+// Appends the period text of each whole record to `texts`, in file order;
+// on a failure the texts read so far stay in `texts` and the EInOutError is
+// thrown. Record 0 is read before the first end test, so a file without a
+// whole record fails with code 100. Opened read-only.
+void ListLogBlocks(const QString& path, QStringList& texts);
+// "dd/mm/yy hh:nn:ss   to   dd/mm/yy hh:nn:ss" of BlockStart and BlockEnd, in
+// the regional separators in force.
+QString BlockPeriodText(const TLogBlock& block);

@@ -1,0 +1,86 @@
+#include "PosixFile.h"
+
+#include "Errors.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+PosixFile PosixFile::Open(const QString& path, int flags)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        RaiseLastOSError(errno);
+    return PosixFile(fd);
+}
+
+PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+PosixFile::~PosixFile()
+{
+    // The data of a write is already synced; a late close error adds nothing.
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+qint64 PosixFile::Size() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        RaiseLastOSError(errno);
+    return st.st_size;
+}
+
+qint64 PosixFile::ReadAt(char* buffer, qint64 count, qint64 offset) const
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, buffer + done, static_cast<size_t>(count - done),
+                                  static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseLastOSError(errno);
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void PosixFile::WriteAt(const char* buffer, qint64 count, qint64 offset) const
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, buffer + done, static_cast<size_t>(count - done),
+                                   static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseLastOSError(errno);
+        }
+        // A write that takes nothing has no room left.
+        if (n == 0)
+            RaiseLastOSError(ENOSPC);
+        done += n;
+    }
+}
+
+void PosixFile::SyncData() const
+{
+    int rc;
+    do {
+        rc = ::fdatasync(fd_);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && SyncErrorIsFailure(errno))
+        RaiseLastOSError(errno);
+}
+
+bool SyncErrorIsFailure(int err) { return err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP; }

@@ -1,0 +1,37 @@
+#pragma once
+// A file descriptor held for the length of one log file operation. Every
+// failure raises the run-time I/O error for its errno; the descriptor is
+// closed by the destructor, so also before an error reaches the caller.
+#include <QString>
+#include <QtGlobal>
+
+class PosixFile {
+public:
+    // `flags` as for open(2); O_CLOEXEC is added. New files get mode 0666
+    // less the umask.
+    static PosixFile Open(const QString& path, int flags);
+
+    PosixFile(PosixFile&& other) noexcept;
+    PosixFile& operator=(PosixFile&&) = delete;
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+    ~PosixFile();
+
+    qint64 Size() const;
+    // Reads until `count` bytes are in or the end of the file is reached;
+    // returns the number of bytes read.
+    qint64 ReadAt(char* buffer, qint64 count, qint64 offset) const;
+    // Writes all `count` bytes or raises the error.
+    void WriteAt(const char* buffer, qint64 count, qint64 offset) const;
+    // Puts the written data on the medium before returning.
+    void SyncData() const;
+
+private:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// Whether an errno from fdatasync means that written data may be lost. File
+// systems and devices that cannot sync at all answer EINVAL or ENOTSUP: the
+// data is as safe there as it can be, so that is no failure.
+bool SyncErrorIsFailure(int err);
