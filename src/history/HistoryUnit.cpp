@@ -1,0 +1,179 @@
+#include "HistoryUnit.h"
+
+#include "Application.h"
+#include "BlockTable.h"
+#include "DockLayout.h"
+#include "MdiChild.h"
+#include "Pictures.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyledItemDelegate>
+
+THistoryWindow* HistoryWindow = nullptr;
+
+namespace {
+
+const QColor kHeaderBlue(2, 53, 115);
+const QColor kNavy(0, 0, 128);
+
+// The list's rows keep their designed height whatever the font's metrics.
+class FixedRowHeight final : public QStyledItemDelegate {
+public:
+    FixedRowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+// The captions before the extremes: a fixed width, text against the right edge.
+QLabel* RightAlignedCaption(QWidget* parent, const QString& text, int y,
+                            const QColor& color = QColor())
+{
+    QLabel* label = MakeLabel(parent, text, 8, y, 11, true, color);
+    label->setFixedWidth(111);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return label;
+}
+
+}  // namespace
+
+THistoryWindow::THistoryWindow(QMdiArea* frame, const Clock& clock)
+    : frame_(frame), clock_(clock), launcher_(std::make_unique<DesktopSpreadsheetLauncher>())
+{
+    setWindowTitle("Historical Data");
+    setFont(PixelFont("Tahoma", 12, true));
+    resize(1024, 742);
+    BuildLayout();
+    subWindow_ = new FixedMdiChild(frame_, this);
+    FormCreate();
+}
+
+THistoryWindow::~THistoryWindow()
+{
+    if (HistoryWindow == this)
+        HistoryWindow = nullptr;
+}
+
+void THistoryWindow::BuildLayout()
+{
+    Panel5 = new TPanel;
+    Panel5->resize(width(), 70);
+    Dock(this, Panel5, Align::Top);
+    Label16 = MakeLabel(Panel5, "Log File:", 16, 8, 12, true, Qt::white);
+    Label1 = MakeLabel(Panel5, "History Data", 736, 24, 16, true, Qt::white);
+    Label1->setFixedSize(121, 19);
+    Panel6 = new TPanel;
+    Panel6->SetBevel(Bevel::None);
+    Panel6->resize(135, 70);
+    Dock(Panel5, Panel6, Align::Right);
+    Image1 = new QLabel(Panel6);
+    Image1->setPixmap(LogoPicture());
+    Image1->setGeometry(15, 4, 106, 59);
+    BitBtn1 = new QPushButton(QIcon(ExportGlyph()), "View in Excel", Panel5);
+    BitBtn1->setIconSize(QSize(16, 16));
+    BitBtn1->setGeometry(8, 28, 153, 36);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunHandler([this] { BitBtn1Click(); }); });
+
+    Panel1 = new TPanel;
+    Panel1->resize(249, height());
+    Dock(this, Panel1, Align::Left);
+    Label2 = new QLabel("Times");
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->resize(249, 24);
+    Dock(Panel1, Label2, Align::Top);
+    ListBox1 = new TListBox;
+    ListBox1->setFont(PixelFont("Tahoma", 11, false));
+    ListBox1->setItemDelegate(new FixedRowHeight(13, ListBox1));
+    ListBox1->setUniformItemSizes(true);
+    Dock(Panel1, ListBox1, Align::Client);
+    ListBox1->OnClick = [this] { ListBox1Click(); };
+
+    PageControl1 = new QTabWidget;
+    Dock(this, PageControl1, Align::Client);
+    TabSheet2 = new QWidget;
+    PageControl1->addTab(TabSheet2, "Trend Graph");
+    Panel4 = new TPanel;
+    Panel4->resize(400, 73);
+    Dock(TabSheet2, Panel4, Align::Top);
+    const QColor windowText = palette().color(QPalette::WindowText);
+    Label8 = RightAlignedCaption(Panel4, "Current temp °C", 8, kNavy);
+    Label10 = RightAlignedCaption(Panel4, "Setpoint °C", 24, Qt::red);
+    Label4 = RightAlignedCaption(Panel4, "Maximum temp:", 40, windowText);
+    Label6 = RightAlignedCaption(Panel4, "Minimum temp:", 56, windowText);
+    Label3 = MakeLabel(Panel4, "°C", 128, 40, 11, true, windowText);
+    Label5 = MakeLabel(Panel4, "°C", 128, 56, 11, true, windowText);
+    Panel7 = new TPanel;
+    Dock(TabSheet2, Panel7, Align::Client);
+    PaintBox1 = new TPaintBox;
+    Dock(Panel7, PaintBox1, Align::Client);
+
+    Panel10 = new TPanel(Panel7);
+    Panel10->setGeometry(8, 8, 193, 129);
+    Panel10->setFont(PixelFont("Tahoma", 11, true));
+    Label14 = MakeLabel(Panel10, "Zoom Range:", 23, 10, 11, true);
+    // The caption ends just before the value column whatever the font's width.
+    Label14->move(98 - Label14->width(), Label14->y());
+    Label15 = MakeLabel(Panel10, QString(), 102, 10, 11, true);
+    CheckBox1 = new QCheckBox("Show zoom window", Panel10);
+    CheckBox1->move(4, 26);
+    CheckBox1->adjustSize();
+    RadioButton1 = new QRadioButton("10°C", Panel10);
+    RadioButton2 = new QRadioButton("5°C", Panel10);
+    RadioButton3 = new QRadioButton("1°C", Panel10);
+    int top = 48;
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
+        r->move(24, top);
+        r->adjustSize();
+        top += 16;
+    }
+    RadioButton1->setChecked(true);
+    CheckBox2 = new QCheckBox("Show time-list", Panel10);
+    CheckBox2->move(8, 104);
+    CheckBox2->adjustSize();
+    CheckBox2->setChecked(true);
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
+
+    TabSheet3 = new QWidget;
+    PageControl1->addTab(TabSheet3, "Tabular Data");
+    Panel9 = new TPanel;
+    Panel9->resize(400, 73);
+    Dock(TabSheet3, Panel9, Align::Top);
+    Label19 = RightAlignedCaption(Panel9, "Maximum temp:", 16, windowText);
+    Label18 = RightAlignedCaption(Panel9, "Minimum temp:", 32, windowText);
+    Label20 = MakeLabel(Panel9, QString(), 128, 16, 11, true, windowText);
+    Label21 = MakeLabel(Panel9, QString(), 128, 32, 11, true, windowText);
+    StringGrid2 = new TStringGrid(kBlockTableCols, kBlockTableRows, 100, 18);
+    StringGrid2->setFont(PixelFont("Tahoma", 11, false));
+    Dock(TabSheet3, StringGrid2, Align::Client);
+
+    PageControl1->setCurrentWidget(TabSheet3);
+
+    AttachGraph({PaintBox1, Panel7, Panel10, Panel1, Label15, CheckBox1, RadioButton1,
+                 RadioButton2, RadioButton3});
+
+    OpenDialog2.Options.Title = "Previous Log File";
+    OpenDialog2.Options.Filter = "Incubator Log File|*.hvx";
+    OpenDialog2.Options.DefaultExt = "hvx";
+    OpenDialog2.Options.FileMustExist = true;
+}
+
+void THistoryWindow::FormCreate()
+{
+    const QSize client = frame_ ? frame_->viewport()->size() : QSize(1044, 762);
+    subWindow_->setGeometry(10, 0, client.width() - 20, client.height() - 20);
+    subWindow_->show();
+    WriteBlockTableHeadings(
+        [this](int col, int row, const QString& text) { StringGrid2->SetCells(col, row, text); });
+    Panel5->SetColor(kHeaderBlue);
+    Panel6->SetColor(kHeaderBlue);
+    SetLabelCaption(Label20, QString());
+    SetLabelCaption(Label21, QString());
+    CreateBandAndZoomWindow();
+}
+
+void THistoryWindow::CheckBox2Click() { Panel1->setVisible(CheckBox2->isChecked()); }
