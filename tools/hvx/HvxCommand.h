@@ -1,0 +1,43 @@
+#pragma once
+// The subcommands of hvx and what they share: exit statuses and output.
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <vector>
+
+enum HvxStatus {
+    kHvxOk = 0,
+    kHvxFailed = 1,    // a file could not be read or written
+    kHvxBadUsage = 2,  // unknown command, wrong arguments
+};
+
+// Both streams take UTF-8.
+struct HvxStreams {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    void Out(const QString& text) const;
+    void Err(const QString& text) const;
+};
+
+struct HvxCommand {
+    QString name;
+    QString arguments;    // as shown in the usage line, e.g. "FILE K"
+    int minArguments = 0;
+    int maxArguments = 0;
+    QString description;  // the --help paragraph, lines indented by the help
+    // Called with the arguments after the command name, their count checked.
+    int (*run)(const QStringList& arguments, const HvxStreams& io) = nullptr;
+};
+
+// The command table, in the order --help lists it.
+const std::vector<HvxCommand>& HvxCommands();
+
+// Runs one command line (without the program name); returns the exit status.
+int RunHvx(const QStringList& arguments, const HvxStreams& io);
+
+// Reports wrong usage: the reason and the usage lines on standard error.
+int HvxBadUsage(const HvxStreams& io, const QString& why);
+
+// A record index as given on the command line: an optional minus sign and
+// decimal digits that fit an int. False for anything else.
+bool ParseRecordIndex(const QString& text, int& index);

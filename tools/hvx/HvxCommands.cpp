@@ -1,0 +1,13 @@
+#include "HvxCommand.h"
+
+#include "DumpCommand.h"
+#include "ListCommand.h"
+
+const std::vector<HvxCommand>& HvxCommands()
+{
+    static const std::vector<HvxCommand> commands = {
+        {"list", "FILE", 1, 1, ListCommandHelp(), RunListCommand},
+        {"dump", "FILE K", 2, 2, DumpCommandHelp(), RunDumpCommand},
+    };
+    return commands;
+}
