@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <system_error>
 #include <termios.h>
@@ -86,6 +87,11 @@ std::size_t PseudoTerminal::writeSome(std::string_view bytes)
 
 std::size_t PseudoTerminal::unreadBytes() const
 {
+    // Bytes written to the master reach the slave's queue a moment later,
+    // from a kernel worker. A poll on the slave finishes that hand-over
+    // before it answers; FIONREAD alone would miss bytes still on the way.
+    pollfd look{slave_, POLLIN, 0};
+    ::poll(&look, 1, 0);
     int queued = 0;
     if (ioctl(slave_, FIONREAD, &queued) != 0 || queued < 0)
         return 0;

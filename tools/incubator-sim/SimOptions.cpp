@@ -109,9 +109,11 @@ room appears; lines and faults due meanwhile are dropped and recorded as
 "#dropped". So the reader never sees a torn line, and with --backlog it gets
 fresh readings instead of a stale queue after a long time without reading.
 
-Time: the schedule follows the clock (monotonic clock for the schedule, the
-wall clock for --record), so it runs correctly under faketime, also at a
-faster rate. Exit status: 0 done or stopped by SIGINT/SIGTERM/SIGHUP,
+Time: reading k is due k * interval after start on the monotonic clock; the
+wall clock stamps --record. Both follow faketime, also at a faster rate. A
+simulator running late sends the readings it owes at once, in order, so the
+lines depend only on the options; more than 100 readings behind (the process
+was stopped), it skips to the present. Exit status: 0 done or stopped by SIGINT/SIGTERM/SIGHUP,
 1 run-time failure, 2 bad command line.
 )";
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string shortNumber(double value)
 
 constexpr double kLingerSeconds = 1.0;
 constexpr double kLingerStep = 0.01;
+constexpr double kMaxOwedReadings = 100;
 
 }  // namespace
 
@@ -87,43 +89,46 @@ void Simulator::run()
     connect();
     start_ = monotonicSeconds();
 
+    // One event at a time, the earliest first: a reading, a fault, or the
+    // return after a hang-up. When the simulator runs late (a busy machine,
+    // a slow faketime step) it works through what it owes in order, so the
+    // sequence of lines depends only on the options, never on the load.
+    constexpr double never = std::numeric_limits<double>::infinity();
     while (!stopRequested()) {
-        double now = elapsed();
         if (pty_) {
             pty_->drainFromReader();
             finishPending();
         }
-        while (nextFault_ < faults_.size() && faults_[nextFault_].at <= now)
-            applyFault(faults_[nextFault_++]);
-        if (!pty_ && now >= hungUpUntil_) {
+        double now = elapsed();
+        double lineDue = static_cast<double>(lineIndex_) * options_.interval;
+        double faultAt = nextFault_ < faults_.size() ? faults_[nextFault_].at : never;
+        double returnAt = pty_ ? never : hungUpUntil_;
+        double earliest = std::min({lineDue, faultAt, returnAt});
+        if (earliest > now) {
+            waitUntil(earliest);
+            continue;
+        }
+
+        if (returnAt == earliest) {
             connect();
             record_.add("#reconnect " + pty_->slavePath());
-        }
-
-        double due = static_cast<double>(lineIndex_) * options_.interval;
-        if (due <= now) {
-            // A device does not catch up on readings it missed (the process
-            // was stopped, the machine was busy): skip to the latest slot.
-            auto behind = static_cast<std::uint64_t>(std::floor((now - due) / options_.interval));
-            lineIndex_ += behind;
-            due = static_cast<double>(lineIndex_) * options_.interval;
-            if (pty_ && !silentAt(due)) {
+        } else if (faultAt == earliest) {
+            applyFault(faults_[nextFault_++]);
+        } else if (now - lineDue > kMaxOwedReadings * options_.interval) {
+            // Far behind (the process was stopped): a device does not send
+            // minutes of readings at once. Skip to the present.
+            lineIndex_ = static_cast<std::uint64_t>(std::floor(now / options_.interval));
+        } else {
+            if (pty_ && !silentAt(lineDue)) {
                 sendReading();
                 ++sent_;
-                if (options_.count && sent_ >= *options_.count) {
-                    lingerForReader();
-                    return;
-                }
             }
             ++lineIndex_;
+            if (options_.count && sent_ >= *options_.count) {
+                lingerForReader();
+                return;
+            }
         }
-
-        double next = static_cast<double>(lineIndex_) * options_.interval;
-        if (nextFault_ < faults_.size())
-            next = std::min(next, faults_[nextFault_].at);
-        if (!pty_)
-            next = std::min(next, hungUpUntil_);
-        waitUntil(next);
     }
 }
 
@@ -220,8 +225,7 @@ void Simulator::lingerForReader()
             return;
         pty_->drainFromReader();
         finishPending();
-        // Written bytes reach the reader's queue a moment later: wait for two
-        // empty looks in a row.
+        // Two empty looks in a row, in case the reader is between reads.
         emptyChecks = pending_.empty() && pty_->unreadBytes() == 0 ? emptyChecks + 1 : 0;
         if (emptyChecks >= 2)
             return;
