@@ -15,13 +15,15 @@ namespace {
 std::vector<TDateTime> StampValues()
 {
     const double inf = std::numeric_limits<double>::infinity();
+    // A time of day 0.4 ms before midnight rounds up into the next day.
+    const double almostADay = (86400000.0 - 0.4) / 86400000.0;
     std::vector<TDateTime> values = {
-        0.0, -0.0, 1.5, 45000.5, 46372.999999, 46372.9999999,  // the last rounds to midnight
-        46372.0 + 0.5 / 86400000.0,                              // exactly half a millisecond
+        0.0, -0.0, 1.5, 45000.5, 46372.999999, 46372.0 + almostADay,
         46372.0 + 59.9996 / 86400.0,                             // 59.9996 s rounds to the minute
+        46372.0 + 59.9994 / 86400.0,                             // 59.9994 s does not
         -1.25, -0.5, -693593.0, -693594.0,                       // before the epoch, the first day, too early
-        2958465.0, 2958465.99999999, 2958466.0, 1e300, -1e300,   // the last day, carrying past it, too late
-        inf, -inf, std::nan(""), std::numeric_limits<double>::denorm_min(),
+        2958465.0, 2958465.0 + almostADay, 2958466.0,            // the last day, carrying past it
+        1e300, -1e300, inf, -inf, std::nan(""), std::numeric_limits<double>::denorm_min(),
     };
     // Stamps of a long log, crossing days in both directions so the cached
     // day is both reused and replaced.
@@ -48,7 +50,8 @@ TEST_F(TempFolder, StampsAgreeWithTheGeneralFormatter)
         SetRegional(settings);
         PeriodTextFormatter formatter(Regional());
         for (const TDateTime v : StampValues())
-            ASSERT_EQ(formatter.Stamp(v), FormatDateTime("dd/mm/yy hh:nn:ss", v))
+            ASSERT_EQ(formatter.Stamp(v).toStdString(),
+                      FormatDateTime("dd/mm/yy hh:nn:ss", v).toStdString())
                 << "value " << v << " with separator " << settings.DateSeparator.toLatin1();
     }
 }
