@@ -113,8 +113,10 @@ Time: reading k is due k * interval after start on the monotonic clock; the
 wall clock stamps --record. Both follow faketime, also at a faster rate. A
 simulator running late sends the readings it owes at once, in order, so the
 lines depend only on the options; more than 100 readings behind (the process
-was stopped), it skips to the present. Exit status: 0 done or stopped by SIGINT/SIGTERM/SIGHUP,
-1 run-time failure, 2 bad command line.
+was stopped), it skips to the present.
+
+Exit status: 0 done or stopped by SIGINT, SIGTERM or SIGHUP; 1 run-time
+failure (no pty, link refused, record not writable); 2 bad command line.
 )";
 }
 
