@@ -97,6 +97,11 @@ public:
     void RefreshBlockList();
     void ListBox1Click();
 
+    // The event log, counted in lines as the clearing limits count them.
+    void AppendEventLine(const QString& line);
+    int EventLogLineCount() const { return eventLogLines_; }
+    void ClearEventLog();
+
     QMdiSubWindow* SubWindow() const { return subWindow_; }
     const Clock& Now() const { return clock_; }
 
@@ -105,10 +110,6 @@ protected:
 
 private:
     void BuildLayout();
-    // The event log, counted in lines as the clearing limits count them.
-    void AppendEventLine(const QString& line);
-    int EventLogLineCount() const { return eventLogLines_; }
-    void ClearEventLog();
     void HandleCompleteLine();
     void LoggingStep();
     void ResetRxBuffer();

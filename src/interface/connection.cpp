@@ -10,8 +10,10 @@ void TForm1::OpenSerialPort(bool ShowPicker)
 {
     Timer1->stop();
     Timer2->stop();
-    if (ShowPicker && Form2)
+    if (ShowPicker && Form2) {
+        Form2->SetPortPanel(Panel2);
         Dialogs().ShowModal(Form2);
+    }
     const QString name = Panel2->Caption();
     ResetRxBuffer();
     if (PortHandle != PortState::None) {

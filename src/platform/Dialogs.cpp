@@ -89,6 +89,8 @@ DialogProvider& Dialogs()
 
 void SetDialogs(DialogProvider* provider) { Installed() = provider; }
 
+DialogProvider* InstalledDialogs() { return Installed(); }
+
 QString ApplicationTitle() { return Title(); }
 void SetApplicationTitle(const QString& title) { Title() = title; }
 

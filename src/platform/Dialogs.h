@@ -35,6 +35,7 @@ public:
 // The provider in force; a QMessageBox/QFileDialog one unless replaced.
 DialogProvider& Dialogs();
 void SetDialogs(DialogProvider* provider);  // nullptr restores the default
+DialogProvider* InstalledDialogs();         // nullptr while the default is in force
 
 // The title of message boxes and of the default error report.
 QString ApplicationTitle();

@@ -11,7 +11,6 @@
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // `chosenPort` receives the name on "OK": the interface window's port panel.
     explicit TForm2(const PortListSources& sources, QWidget* parent = nullptr);
 
     TPanel* Panel1;

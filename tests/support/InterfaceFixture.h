@@ -1,0 +1,60 @@
+#pragma once
+// The interface window in a frame-sized MDI area, with a fake port, a fake
+// clock and scripted dialogs; the port picker lists the given ports.
+#include "FakeClock.h"
+#include "FakeSerialPort.h"
+#include "ScriptedDialogs.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QMdiArea>
+#include <memory>
+
+class StaticPortList final : public PortListSources {
+public:
+    QStringList Ports;
+    QString Folder = "/nonexistent";
+    QStringList SystemPorts() const override { return Ports; }
+    QString ExecutableFolder() const override { return Folder; }
+};
+
+struct InterfaceFixture {
+    FakeClock Clock;
+    std::shared_ptr<FakeLine> Line = std::make_shared<FakeLine>();
+    ScriptedDialogs Dialogs;
+    StaticPortList Ports;
+    std::unique_ptr<QMdiArea> Area;
+    std::unique_ptr<TForm2> Picker;
+    TForm1* Form = nullptr;
+    TForm1* previousForm1 = Form1;
+    TForm2* previousForm2 = Form2;
+
+    explicit InterfaceFixture(QStringList ports = {"ttyUSB0"})
+    {
+        Ports.Ports = std::move(ports);
+        Area = std::make_unique<QMdiArea>();
+        Area->resize(1044, 762);
+        Area->show();
+        Picker = std::make_unique<TForm2>(Ports);
+        Form2 = Picker.get();
+        Form = new TForm1(Area.get(), Clock, FakePortFactory(Line));
+        Form1 = Form;
+        // "Open Port" picks the selected port and presses OK.
+        Dialogs.OnShowModal = [this](QWidget* w) {
+            if (w == Picker.get())
+                Picker->Button1Click();
+        };
+    }
+    ~InterfaceFixture()
+    {
+        Area.reset();  // takes the window with it
+        Form1 = previousForm1;
+        Form2 = previousForm2;
+    }
+
+    // Opens the port through the picker, as the user does with "Open Port".
+    void OpenPort()
+    {
+        Form->Button1Click();
+    }
+};
