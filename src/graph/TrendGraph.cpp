@@ -3,6 +3,7 @@
 #include "Formats.h"
 #include "Rounding.h"
 
+#include <array>
 #include <exception>
 
 namespace {
@@ -88,19 +89,23 @@ ZoomBandResult DrawZoomBand(TCanvas& canvas, const TrendGraphInput& in, const Ge
 }
 
 // A failure while drawing one series drops the rest of that series only.
-void DrawSeries(TCanvas& canvas, const Geometry& g, const std::array<double, kPlotSlots>& values,
-                TColor color)
+void DrawSeries(TCanvas& canvas, const Geometry& g, const std::array<int, kPlotSlots>& xs,
+                const std::array<double, kPlotSlots>& values, TColor color)
 {
     try {
         SetPen(canvas, color, 1);
+        std::array<int, kPlotSlots> ys{};
+        for (int i = 0; i < kPlotSlots; ++i)
+            if (g.InRange(values[i]))
+                ys[i] = g.Y(values[i]);
         for (int i = 0; i + 1 < kPlotSlots; ++i) {
             const double a = values[i];
             const double b = values[i + 1];
             if (!g.InRange(a) || !g.InRange(b))
                 continue;
-            canvas.MoveTo(g.X(i), g.Y(a));
+            canvas.MoveTo(xs[i], ys[i]);
             if (b != 0)
-                canvas.LineTo(g.X(i + 1), g.Y(b));
+                canvas.LineTo(xs[i + 1], ys[i + 1]);
         }
     } catch (const std::exception&) {
     }
@@ -175,8 +180,11 @@ TrendGraphResult DrawTrendGraph(TCanvas& canvas, const TrendGraphInput& in)
 
     canvas.SetBrushColor(clWhite);
     SetGraphFont(canvas, clNavy, 7);
-    DrawSeries(canvas, g, samples.Temps, clNavy);
-    DrawSeries(canvas, g, samples.Setpoints, clRed);
+    std::array<int, kPlotSlots> xs{};
+    for (int i = 0; i < kPlotSlots; ++i)
+        xs[i] = g.X(i);
+    DrawSeries(canvas, g, xs, samples.Temps, clNavy);
+    DrawSeries(canvas, g, xs, samples.Setpoints, clRed);
 
     canvas.SetPenWidth(1);
     canvas.SetBrushStyle(TBrushStyle::bsClear);

@@ -2,10 +2,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintDevice>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 
 struct CanvasFontEntry {
@@ -14,6 +17,7 @@ struct CanvasFontEntry {
     int ascent;
     int height;
     std::unordered_map<QString, int> widths;
+    std::unordered_map<QString, QStaticText> texts;
 
     explicit CanvasFontEntry(const QFont& f)
         : font(f), metrics(f), ascent(metrics.ascent()), height(metrics.height())
@@ -23,9 +27,9 @@ struct CanvasFontEntry {
 
 namespace {
 
-// Widths are remembered per font; a long run of changing labels (times of day,
-// zoom ranges) must not grow the table without bound.
-constexpr std::size_t kMaxCachedWidths = 4096;
+// Widths and layouts are remembered per font; a long run of changing labels
+// (times of day, zoom ranges) must not grow the tables without bound.
+constexpr std::size_t kMaxCachedTexts = 4096;
 
 CanvasFontEntry& FontEntryFor(const TFont& f)
 {
@@ -46,26 +50,31 @@ CanvasFontEntry& FontEntryFor(const TFont& f)
 
 // The on/off lengths of a dash-dot-dot pen, in pixels along the line.
 constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
-constexpr int kDashDotDotPeriod = 24;
 
-bool DashDotDotIsOn(int t)
+// Runs of a line are a few pixels each, where QPainter's fixed cost per
+// rectangle dominates; areas are left to its vectorised fill.
+constexpr int kDirectFillMaxArea = 1024;
+
+void FillImageRuns(QPainter& painter, QImage& image, const std::vector<QRect>& runs,
+                   const QColor& color)
 {
-    int pos = t % kDashDotDotPeriod;
-    bool on = true;
-    for (int len : kDashDotDot) {
-        if (pos < len)
-            return on;
-        pos -= len;
-        on = !on;
+    const QRgb pixel = color.rgb(); // opaque: the same word in all three formats
+    const QRect bounds = image.rect();
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const QRect& run : runs) {
+        const QRect r = run & bounds;
+        if (r.isEmpty())
+            continue;
+        if (r.width() * r.height() > kDirectFillMaxArea) {
+            painter.fillRect(r, color);
+            continue;
+        }
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
+            std::fill(line, line + r.width(), pixel);
+        }
     }
-    return on;
-}
-
-// floor(a / b) for b > 0.
-long long FloorDiv(long long a, long long b)
-{
-    const long long q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 } // namespace
@@ -100,6 +109,23 @@ void QPainterCanvas::PrepareFont()
     }
 }
 
+QImage* QPainterCanvas::DirectImage() const
+{
+    QPaintDevice* device = painter_->device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (image->devicePixelRatio() != 1.0 || painter_->hasClipping() ||
+        painter_->transform().type() != QTransform::TxNone || painter_->opacity() != 1.0 ||
+        painter_->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    return image;
+}
+
 void QPainterCanvas::AddLineRuns(int x1, int y1, int x2, int y2)
 {
     const long long dx = static_cast<long long>(x2) - x1;
@@ -117,7 +143,7 @@ void QPainterCanvas::AddLineRuns(int x1, int y1, int x2, int y2)
     const bool styled = Pen().Style == TPenStyle::psDashDotDot;
     const bool fillGaps = styled && brushSolid_;
 
-    auto minorAt = [&](long long t) { return minorStart + FloorDiv(2 * minorDelta * t + n, 2 * n); };
+    // Pixels from..to (steps along the line, both included) on one row or column.
     auto addRun = [&](long long from, long long to, long long minor, bool on) {
         if (!on && !fillGaps)
             return;
@@ -127,15 +153,40 @@ void QPainterCanvas::AddLineRuns(int x1, int y1, int x2, int y2)
         const int len = static_cast<int>(std::llabs(b - a) + 1);
         const int m = static_cast<int>(minor) + across;
         const QRect r = xMajor ? QRect(lo, m, len, width) : QRect(m, lo, width, len);
-        (on ? penRuns_ : gapRuns_).push_back(r);
+        (on ? penRuns_ : brushRuns_).push_back(r);
     };
 
+    // Pixel t lies at minorStart + floor((2 minorDelta t + n) / 2n): the
+    // nearest row (or column), halves going down (or right). The remainder is
+    // kept in [0, 2n) step by step; as |minorDelta| <= n it moves by one at most.
+    const long long twoN = 2 * n;
+    long long minor = minorStart;
+    long long rem = n;
+    int dashIndex = 0;
+    int dashLeft = kDashDotDot[0];
+    bool on = true;
+
     long long runStart = 0;
-    long long runMinor = minorAt(0);
-    bool runOn = !styled || DashDotDotIsOn(0);
+    long long runMinor = minor;
+    bool runOn = on;
     for (long long t = 1; t < n; ++t) {
-        const long long minor = minorAt(t);
-        const bool on = !styled || DashDotDotIsOn(static_cast<int>(t % kDashDotDotPeriod));
+        if (minorDelta != 0) {
+            rem += 2 * minorDelta;
+            if (rem >= twoN) {
+                rem -= twoN;
+                ++minor;
+            } else if (rem < 0) {
+                rem += twoN;
+                --minor;
+            }
+        } else if (!styled) {
+            break; // one straight run
+        }
+        if (styled && --dashLeft == 0) {
+            dashIndex = (dashIndex + 1) % static_cast<int>(std::size(kDashDotDot));
+            dashLeft = kDashDotDot[dashIndex];
+            on = !on;
+        }
         if (minor != runMinor || on != runOn) {
             addRun(runStart, t - 1, runMinor, runOn);
             runStart = t;
@@ -146,14 +197,32 @@ void QPainterCanvas::AddLineRuns(int x1, int y1, int x2, int y2)
     addRun(runStart, n - 1, runMinor, runOn);
 }
 
+void QPainterCanvas::FillRuns(std::vector<QRect>& runs, const QColor& color)
+{
+    if (runs.empty())
+        return;
+    if (QImage* image = DirectImage()) {
+        FillImageRuns(*painter_, *image, runs, color);
+        runs.clear();
+        return;
+    }
+    if (painterPen_ != PainterPen::None) {
+        painter_->setPen(Qt::NoPen);
+        painterPen_ = PainterPen::None;
+    }
+    if (!painterBrushSet_ || painterBrush_ != color) {
+        painter_->setBrush(color);
+        painterBrush_ = color;
+        painterBrushSet_ = true;
+    }
+    painter_->drawRects(runs.data(), static_cast<int>(runs.size()));
+    runs.clear();
+}
+
 void QPainterCanvas::FlushRuns()
 {
-    for (const QRect& r : gapRuns_)
-        painter_->fillRect(r, brushColor_);
-    for (const QRect& r : penRuns_)
-        painter_->fillRect(r, penColor_);
-    gapRuns_.clear();
-    penRuns_.clear();
+    FillRuns(brushRuns_, brushColor_);
+    FillRuns(penRuns_, penColor_);
 }
 
 void QPainterCanvas::DrawLine(int x1, int y1, int x2, int y2)
@@ -173,7 +242,7 @@ void QPainterCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (x1 == x2 || y1 == y2)
         return;
     if (brushSolid_)
-        painter_->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), brushColor_);
+        brushRuns_.push_back(QRect(x1, y1, x2 - x1, y2 - y1)); // filled before the outline
     // The outline walks round the covered pixels, each edge leaving out its
     // last pixel, which the next edge starts on.
     AddLineRuns(x1, y1, x2 - 1, y1);
@@ -189,16 +258,32 @@ void QPainterCanvas::TextOut(int x, int y, const QString& text)
 {
     Prepare();
     PrepareFont();
-    if (brushSolid_)
-        painter_->fillRect(QRect(x, y, TextWidth(text), fontEntry_->height), brushColor_);
+    if (brushSolid_) {
+        brushRuns_.push_back(QRect(x, y, TextWidth(text), fontEntry_->height));
+        FillRuns(brushRuns_, brushColor_);
+    }
     if (!painterFontSet_) {
         painter_->setFont(fontEntry_->font);
         painterFontSet_ = true;
     }
     const QColor textColor = ToQColor(Font().Color);
-    if (painter_->pen().color() != textColor || painter_->pen().style() != Qt::SolidLine)
-        painter_->setPen(QPen(textColor));
-    painter_->drawText(QPoint(x, y + fontEntry_->ascent), text);
+    if (painterPen_ != PainterPen::Text || painterTextColor_ != textColor) {
+        painter_->setPen(textColor);
+        painterPen_ = PainterPen::Text;
+        painterTextColor_ = textColor;
+    }
+    auto& texts = fontEntry_->texts;
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        if (texts.size() >= kMaxCachedTexts)
+            texts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        it = texts.emplace(text, std::move(laidOut)).first;
+    }
+    // The static text's top is the top of the line: its baseline lies one
+    // ascent below, as the metrics give it.
+    painter_->drawStaticText(QPoint(x, y), it->second);
 }
 
 int QPainterCanvas::TextWidth(const QString& text)
@@ -208,7 +293,7 @@ int QPainterCanvas::TextWidth(const QString& text)
     const auto it = widths.find(text);
     if (it != widths.end())
         return it->second;
-    if (widths.size() >= kMaxCachedWidths)
+    if (widths.size() >= kMaxCachedTexts)
         widths.clear();
     const int w = fontEntry_->metrics.horizontalAdvance(text);
     widths.emplace(text, w);

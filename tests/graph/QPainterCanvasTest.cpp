@@ -45,7 +45,26 @@ std::vector<QPoint> InkPixels(const QImage& img, QRgb ink = kBlack)
     return out;
 }
 
-TEST(QPainterCanvas, RectangleLeavesOutItsRightAndBottomEdges)
+// Each meaning is checked on a 32-bit image, whose scan lines the canvas writes
+// itself, and on a 24-bit one, which it paints through QPainter.
+class CanvasPixels : public ::testing::TestWithParam<QImage::Format> {
+protected:
+    QImage WhiteImage(int w = 16, int h = 16) const
+    {
+        QImage img(w, h, GetParam());
+        img.fill(kWhite);
+        return img;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(QPainterCanvas, CanvasPixels,
+                         ::testing::Values(QImage::Format_RGB32, QImage::Format_RGB888),
+                         [](const auto& info) {
+                             return info.param == QImage::Format_RGB32 ? std::string("Direct")
+                                                                       : std::string("ThroughQPainter");
+                         });
+
+TEST_P(CanvasPixels, RectangleLeavesOutItsRightAndBottomEdges)
 {
     QImage img = WhiteImage(10, 10);
     {
@@ -63,7 +82,7 @@ TEST(QPainterCanvas, RectangleLeavesOutItsRightAndBottomEdges)
     }
 }
 
-TEST(QPainterCanvas, RectangleWithClearBrushOnlyOutlinesAndCornersMayComeInAnyOrder)
+TEST_P(CanvasPixels, RectangleWithClearBrushOnlyOutlinesAndCornersMayComeInAnyOrder)
 {
     QImage img = WhiteImage(8, 8);
     {
@@ -85,7 +104,7 @@ struct LineCase {
     QPoint from, to;
 };
 
-TEST(QPainterCanvas, LineToLeavesOutTheEndPointInEveryDirection)
+TEST_P(CanvasPixels, LineToLeavesOutTheEndPointInEveryDirection)
 {
     const LineCase cases[] = {
         {{2, 5}, {12, 5}},  {{12, 5}, {2, 5}},  {{5, 2}, {5, 12}}, {{5, 12}, {5, 2}},
@@ -117,7 +136,7 @@ TEST(QPainterCanvas, LineToLeavesOutTheEndPointInEveryDirection)
     }
 }
 
-TEST(QPainterCanvas, LineToTheCurrentPointDrawsNothing)
+TEST_P(CanvasPixels, LineToTheCurrentPointDrawsNothing)
 {
     QImage img = WhiteImage();
     {
@@ -128,7 +147,7 @@ TEST(QPainterCanvas, LineToTheCurrentPointDrawsNothing)
     EXPECT_TRUE(InkPixels(img).empty());
 }
 
-TEST(QPainterCanvas, TwoPixelPenWidensToTheLeftAndUp)
+TEST_P(CanvasPixels, TwoPixelPenWidensToTheLeftAndUp)
 {
     QImage img = WhiteImage(8, 8);
     {
@@ -149,7 +168,7 @@ TEST(QPainterCanvas, TwoPixelPenWidensToTheLeftAndUp)
                             "........\n");
 }
 
-TEST(QPainterCanvas, DashDotDotGapsShowTheBrushOnlyWhenItIsSolid)
+TEST_P(CanvasPixels, DashDotDotGapsShowTheBrushOnlyWhenItIsSolid)
 {
     // 9 on, 3 off, 3 on, 3 off, 3 on, 3 off, then again.
     const std::string pattern = "#########...###...###...######";
@@ -189,7 +208,7 @@ TEST(QPainterCanvas, PointsBecomePixelsAsAt96Dpi)
     EXPECT_EQ(FontPixelSize(12), 16);
 }
 
-TEST(QPainterCanvas, TextSitsBelowAndRightOfItsCornerOnTheBrushWhenSolid)
+TEST_P(CanvasPixels, TextSitsBelowAndRightOfItsCornerOnTheBrushWhenSolid)
 {
     for (bool solid : {true, false}) {
         SCOPED_TRACE(solid ? "solid" : "clear");
@@ -241,6 +260,21 @@ TEST(QPainterCanvas, TextSitsBelowAndRightOfItsCornerOnTheBrushWhenSolid)
             EXPECT_GT(white, 0);
         }
     }
+}
+
+TEST(QPainterCanvas, PaintsTheImageItWasGivenEvenWhenACopySharesItsPixels)
+{
+    QImage img = WhiteImage(8, 8);
+    const QImage before = img; // shares the pixels until one of them is written
+    {
+        QPainterCanvas canvas(img);
+        canvas.MoveTo(1, 1);
+        canvas.LineTo(6, 1);
+        canvas.TextOut(0, 2, "x");
+    }
+    EXPECT_EQ(img.pixel(1, 1), kBlack);
+    EXPECT_EQ(img.pixel(5, 1), kBlack);
+    EXPECT_EQ(before.pixel(1, 1), kWhite);
 }
 
 TEST(QPainterCanvas, TextWidthGrowsWithTheFont)
