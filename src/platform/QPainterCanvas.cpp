@@ -50,6 +50,11 @@ CanvasFontEntry& FontEntryFor(const TFont& f)
 
 // The on/off lengths of a dash-dot-dot pen, in pixels along the line.
 constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+constexpr int kDashDotDotPeriod = 24;
+
+// Far beyond any device, so pixels kept there are never seen, yet near enough
+// that no rectangle edge overflows an int.
+constexpr long long kFarAway = 1LL << 29;
 
 // Runs of a line are a few pixels each, where QPainter's fixed cost per
 // rectangle dominates; areas are left to its vectorised fill.
@@ -147,29 +152,64 @@ void QPainterCanvas::AddLineRuns(int x1, int y1, int x2, int y2)
     auto addRun = [&](long long from, long long to, long long minor, bool on) {
         if (!on && !fillGaps)
             return;
-        const long long a = majorStart + majorStep * from;
-        const long long b = majorStart + majorStep * to;
+        auto keep = [](long long v) { return std::clamp(v, -kFarAway, kFarAway); };
+        const long long a = keep(majorStart + majorStep * from);
+        const long long b = keep(majorStart + majorStep * to);
         const int lo = static_cast<int>(std::min(a, b));
         const int len = static_cast<int>(std::llabs(b - a) + 1);
-        const int m = static_cast<int>(minor) + across;
+        const int m = static_cast<int>(keep(minor + across));
         const QRect r = xMajor ? QRect(lo, m, len, width) : QRect(m, lo, width, len);
         (on ? penRuns_ : brushRuns_).push_back(r);
     };
+
+    // Only the steps whose major coordinate can touch the device are walked,
+    // so a line reaching far outside costs no more than one across it.
+    long long first = 0;
+    long long last = n - 1;
+    const QPaintDevice* device = painter_->device();
+    if (device && painter_->transform().type() == QTransform::TxNone) {
+        const long long lo = -width;
+        const long long hi = static_cast<long long>(xMajor ? device->width() : device->height()) + width;
+        if (majorStep > 0) {
+            first = std::max(first, lo - majorStart);
+            last = std::min(last, hi - majorStart);
+        } else {
+            first = std::max(first, majorStart - hi);
+            last = std::min(last, majorStart - lo);
+        }
+        if (first > last)
+            return;
+    }
 
     // Pixel t lies at minorStart + floor((2 minorDelta t + n) / 2n): the
     // nearest row (or column), halves going down (or right). The remainder is
     // kept in [0, 2n) step by step; as |minorDelta| <= n it moves by one at most.
     const long long twoN = 2 * n;
-    long long minor = minorStart;
-    long long rem = n;
+    const __int128 numerator = static_cast<__int128>(2 * minorDelta) * first + n;
+    __int128 quotient = numerator / twoN;
+    if (numerator % twoN < 0)
+        --quotient;
+    long long minor = minorStart + static_cast<long long>(quotient);
+    long long rem = static_cast<long long>(numerator - quotient * twoN);
+
     int dashIndex = 0;
     int dashLeft = kDashDotDot[0];
     bool on = true;
+    if (styled) {
+        int phase = static_cast<int>(first % kDashDotDotPeriod);
+        while (phase >= dashLeft) {
+            phase -= dashLeft;
+            dashIndex = (dashIndex + 1) % static_cast<int>(std::size(kDashDotDot));
+            dashLeft = kDashDotDot[dashIndex];
+            on = !on;
+        }
+        dashLeft -= phase;
+    }
 
-    long long runStart = 0;
+    long long runStart = first;
     long long runMinor = minor;
     bool runOn = on;
-    for (long long t = 1; t < n; ++t) {
+    for (long long t = first + 1; t <= last; ++t) {
         if (minorDelta != 0) {
             rem += 2 * minorDelta;
             if (rem >= twoN) {
@@ -194,7 +234,7 @@ void QPainterCanvas::AddLineRuns(int x1, int y1, int x2, int y2)
             runOn = on;
         }
     }
-    addRun(runStart, n - 1, runMinor, runOn);
+    addRun(runStart, last, runMinor, runOn);
 }
 
 void QPainterCanvas::FillRuns(std::vector<QRect>& runs, const QColor& color)

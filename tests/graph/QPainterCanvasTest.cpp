@@ -136,6 +136,47 @@ TEST_P(CanvasPixels, LineToLeavesOutTheEndPointInEveryDirection)
     }
 }
 
+TEST_P(CanvasPixels, LinesReachingFarOutsideDrawTheirVisiblePart)
+{
+    QImage img = WhiteImage();
+    {
+        QPainterCanvas canvas(img);
+        canvas.MoveTo(-2000000000, 3);
+        canvas.LineTo(2000000000, 3);
+        canvas.MoveTo(7, 2000000000);
+        canvas.LineTo(7, -2000000000);
+        canvas.MoveTo(-1000000000, -1000000000);
+        canvas.LineTo(1000000000, 1000000000);
+    }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(img.pixel(x, y), (y == 3 || x == 7 || x == y) ? kBlack : kWhite) << x << ", " << y;
+}
+
+TEST_P(CanvasPixels, ALineStartingOutsideDrawsAsOnALargerImage)
+{
+    // The same lines drawn on a large image and, shifted, on a small one that
+    // shows the large one's bottom-right corner.
+    const QPoint shift(300, 150);
+    const LineCase lines[] = {{{-300, -150}, {12, 9}}, {{14, -140}, {3, 15}}, {{-290, 12}, {15, 1}}};
+    for (bool dashed : {false, true}) {
+        QImage large = WhiteImage(320, 170);
+        QImage small = WhiteImage(20, 20);
+        for (auto* img : {&large, &small}) {
+            const QPoint offset = img == &large ? shift : QPoint();
+            QPainterCanvas canvas(*img);
+            if (dashed)
+                canvas.SetPenStyle(TPenStyle::psDashDotDot);
+            for (const LineCase& l : lines) {
+                canvas.MoveTo(l.from.x() + offset.x(), l.from.y() + offset.y());
+                canvas.LineTo(l.to.x() + offset.x(), l.to.y() + offset.y());
+            }
+        }
+        EXPECT_EQ(Picture(large.copy(QRect(shift, QSize(20, 20)))), Picture(small))
+            << (dashed ? "dashed" : "solid");
+    }
+}
+
 TEST_P(CanvasPixels, LineToTheCurrentPointDrawsNothing)
 {
     QImage img = WhiteImage();
