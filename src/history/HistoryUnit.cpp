@@ -6,6 +6,7 @@
 #include "MdiChild.h"
 #include "Pictures.h"
 
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyledItemDelegate>
@@ -38,6 +39,23 @@ QLabel* RightAlignedCaption(QWidget* parent, const QString& text, int y,
     label->setFixedWidth(111);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     return label;
+}
+
+// A page behind the current one is laid out only when it is first shown. The
+// graph's page must have its final size before the band is placed at the
+// middle of the graph, so it is laid out now at the size the pages share.
+void LayOutHiddenPage(QWidget* page, const QRect& geometry)
+{
+    page->setGeometry(geometry);
+    QList<QWidget*> pending{page};
+    while (!pending.isEmpty()) {
+        QWidget* w = pending.takeFirst();
+        if (QLayout* layout = w->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        pending += w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    }
 }
 
 }  // namespace
@@ -173,6 +191,7 @@ void THistoryWindow::FormCreate()
     Panel6->SetColor(kHeaderBlue);
     SetLabelCaption(Label20, QString());
     SetLabelCaption(Label21, QString());
+    LayOutHiddenPage(TabSheet2, TabSheet3->geometry());
     CreateBandAndZoomWindow();
 }
 
