@@ -75,9 +75,10 @@ ZoomBandResult DrawZoomBand(TCanvas& canvas, const TrendGraphInput& in, const Ge
     } else {
         // A main graph exactly 40 pixels high squeezes 0 to 60 °C into the one
         // row of its top margin, so no row stands for a temperature. Rather than
-        // divide by zero, a band whose top lies above that row takes the top of
-        // the range and any other the bottom, as the band's temperatures do in
-        // the limit when the box shrinks to that height.
+        // divide by zero, a band whose top lies above that row sits at the top of
+        // the range (50 to 60 for 10 degrees) and any other at the bottom (0 to
+        // 10): the way the band's temperatures run off as a box shrinks to that
+        // height, held at the ends of the range.
         band.BandHigh = in.BandTop < g.PlotBottom ? g.ZoomHigh : g.ZoomLow + in.BandDegrees;
     }
     band.BandLow = band.BandHigh - in.BandDegrees;
@@ -117,6 +118,8 @@ void DrawTimeGrid(TCanvas& canvas, const Geometry& g, const PlotSamples& samples
         const int x = g.AxisX - R(g.StepWidth * 20 * k) - R(phase * g.StepWidth);
         canvas.MoveTo(x, kTopMargin);
         canvas.LineTo(x, g.PlotBottom);
+        // Lines left of the oldest sample go unlabelled; a phase outside 0 to
+        // 20 (which the windows never set) reads no slot beyond the newest.
         const int slot = kPlotSlots - 1 - 20 * k - phase;
         if (slot >= 0 && slot < kPlotSlots)
             canvas.TextOut(x, g.PlotBottom + 3, FormatDateTime("hh:nn", samples.Times[slot]));
