@@ -32,7 +32,7 @@ QString UsageText()
 QString HelpText()
 {
     QString text =
-        "hvx - read incubator log files from the command line\n"
+        "hvx - read and export incubator log files from the command line\n"
         "\n" +
         UsageText() +
         "\n"
@@ -47,8 +47,8 @@ QString HelpText()
     }
     text +=
         "\n"
-        "Exit status: 0 done, 1 the file could not be read (the error's message is\n"
-        "on standard error), 2 wrong usage.\n";
+        "Exit status: 0 done, 1 a file could not be read or written (the error's\n"
+        "message is on standard error), 2 wrong usage.\n";
     return text;
 }
 
