@@ -32,6 +32,9 @@ TForm2::TForm2(const PortListSources& sources, QWidget* parent)
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setGeometry(96, 37, 169, ComboBox1->sizeHint().height());
     ComboBox1->setEditText("ComboBox1");
+    // Nothing the user does in the field edits it: typed characters, Delete,
+    // paste and drops alike. The arrows still choose from the list.
+    ComboBox1->lineEdit()->setReadOnly(true);
     ComboBox1->lineEdit()->installEventFilter(this);
     ComboBox1->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     Button1 = new QPushButton("OK", Panel1);
