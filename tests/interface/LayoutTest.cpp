@@ -75,6 +75,8 @@ struct Control {
     Control& Face(const QColor& c) { Background = c; return *this; }
     Control& Ink(const QColor& c) { TextColour = c; return *this; }
     Control& Font(int pixels, bool bold) { FontPixels = pixels; Bold = bold; return *this; }
+    Control& Aligned(Qt::Alignment a) { Alignment = a; return *this; }
+    Control& Edge(Bevel b) { PanelBevel = b; return *this; }
 
     const char* Name;
     const QWidget* Widget;
@@ -87,6 +89,8 @@ struct Control {
     std::optional<QColor> TextColour;
     int FontPixels = 0;
     bool Bold = false;
+    std::optional<Qt::Alignment> Alignment;  // of a label's text
+    std::optional<Bevel> PanelBevel;
 };
 
 class LayoutTest : public ::testing::Test {
@@ -121,10 +125,10 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
         C("Panel5", w.Panel5, "TPanel", &w).At(QRect(0, 0, W, 70)).Reads("").Face(headerBlue),
         C("Label16", w.Label16, "QLabel", w.Panel5).At(16, 16).Reads("Log File:").Ink(white).Font(12, true),
         C("Label17", w.Label17, "QLabel", w.Panel5).At(16, 40).Reads("Logging OFF").Ink(white).Font(12, true),
-        C("Panel6", w.Panel6, "TPanel", w.Panel5).At(QRect(p5.width() - 127, 0, 127, 70)).Reads("").Face(headerBlue),
+        C("Panel6", w.Panel6, "TPanel", w.Panel5).At(QRect(p5.width() - 127, 0, 127, 70)).Reads("").Face(headerBlue).Edge(Bevel::None),
         C("Image1", w.Image1, "QLabel", w.Panel6).At(QRect(7, 4, 106, 59)),
         C("Panel1", w.Panel1, "TPanel", &w).At(QRect(0, 70, 153, H - 70)),
-        C("Panel2", w.Panel2, "TPanel", w.Panel1).At(QRect(16, 16, 121, 57)).Reads("").Face(olive).Ink(white).Font(16, true),
+        C("Panel2", w.Panel2, "TPanel", w.Panel1).At(QRect(16, 16, 121, 57)).Reads("").Face(olive).Ink(white).Font(16, true).Edge(Bevel::Lowered),
         C("Label11", w.Label11, "QLabel", w.Panel1).At(16, 80).Reads("Port Closed").Font(12, true),
         C("Button1", w.Button1, "QPushButton", w.Panel1).At(QRect(16, 128, 121, 41)).Reads("Open Port").Font(12, true),
         C("Label19", w.Label19, "QLabel", w.Panel1)
@@ -137,18 +141,18 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
         C("Memo1", w.Memo1, "QPlainTextEdit", w.TabSheet1).At(QRect(0, 106, tab1.width(), tab1.height() - 106)),
         C("TabSheet2", w.TabSheet2, "QWidget", w.PageControl1).Reads("Recorded Data"),
         C("Panel8", w.Panel8, "TPanel", w.TabSheet2).At(QRect(0, 0, 265, tab2.height())).Reads("Panel8"),
-        C("Label18", w.Label18, "QLabel", w.Panel8).At(QRect(0, 0, 265, 24)).Reads("Times").Font(12, true),
+        C("Label18", w.Label18, "QLabel", w.Panel8).At(QRect(0, 0, 265, 24)).Reads("Times").Font(12, true).Aligned(Qt::AlignCenter),
         C("ListBox1", w.ListBox1, "TListBox", w.Panel8).At(QRect(0, 24, 265, p8.height() - 24)).Font(11, false),
         C("PageControl2", w.PageControl2, "QTabWidget", w.TabSheet2).At(QRect(265, 0, tab2.width() - 265, tab2.height())),
         C("TabSheet4", w.TabSheet4, "QWidget", w.PageControl2).Reads("Graph"),
         C("Panel4", w.Panel4, "TPanel", w.TabSheet4).At(QRect(0, 0, tab4.width(), 73)).Reads(""),
-        C("Label8", w.Label8, "QLabel", w.Panel4).At(QRect(8, 8, 111, w.Label8->height())).Reads("Current temp:").Ink(navy).Font(11, true),
+        C("Label8", w.Label8, "QLabel", w.Panel4).At(QRect(8, 8, 111, w.Label8->height())).Reads("Current temp:").Ink(navy).Font(11, true).Aligned(Qt::AlignRight | Qt::AlignTop),
         C("Label7", w.Label7, "QLabel", w.Panel4).At(128, 8).Reads("°C").Ink(navy).Font(11, true),
-        C("Label10", w.Label10, "QLabel", w.Panel4).At(QRect(8, 24, 111, w.Label10->height())).Reads("Setpoint:").Ink(red).Font(11, true),
+        C("Label10", w.Label10, "QLabel", w.Panel4).At(QRect(8, 24, 111, w.Label10->height())).Reads("Setpoint:").Ink(red).Font(11, true).Aligned(Qt::AlignRight | Qt::AlignTop),
         C("Label9", w.Label9, "QLabel", w.Panel4).At(128, 24).Reads("°C").Ink(red).Font(11, true),
-        C("Label4", w.Label4, "QLabel", w.Panel4).At(QRect(8, 40, 111, w.Label4->height())).Reads("Maximum temp:").Ink(windowText).Font(11, true),
+        C("Label4", w.Label4, "QLabel", w.Panel4).At(QRect(8, 40, 111, w.Label4->height())).Reads("Maximum temp:").Ink(windowText).Font(11, true).Aligned(Qt::AlignRight | Qt::AlignTop),
         C("Label3", w.Label3, "QLabel", w.Panel4).At(128, 40).Reads("°C").Ink(windowText).Font(11, true),
-        C("Label6", w.Label6, "QLabel", w.Panel4).At(QRect(8, 56, 111, w.Label6->height())).Reads("Minimum temp:").Ink(windowText).Font(11, true),
+        C("Label6", w.Label6, "QLabel", w.Panel4).At(QRect(8, 56, 111, w.Label6->height())).Reads("Minimum temp:").Ink(windowText).Font(11, true).Aligned(Qt::AlignRight | Qt::AlignTop),
         C("Label5", w.Label5, "QLabel", w.Panel4).At(128, 56).Reads("°C").Ink(windowText).Font(11, true),
         C("Panel7", w.Panel7, "TPanel", w.TabSheet4).At(QRect(0, 73, tab4.width(), tab4.height() - 73)),
         C("PaintBox1", w.PaintBox1, "TPaintBox", w.Panel7).At(QRect(0, 0, p7.width(), p7.height())),
@@ -197,6 +201,12 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
             EXPECT_EQ(c.Widget->font().pixelSize(), c.FontPixels);
             EXPECT_EQ(c.Widget->font().family(), "Tahoma");
             EXPECT_EQ(c.Widget->font().bold(), c.Bold);
+        }
+        if (c.Alignment) {
+            EXPECT_EQ(qobject_cast<const QLabel*>(c.Widget)->alignment(), *c.Alignment);
+        }
+        if (c.PanelBevel) {
+            EXPECT_EQ(qobject_cast<const TPanel*>(c.Widget)->BevelOuter(), *c.PanelBevel);
         }
     }
 }
@@ -293,7 +303,19 @@ TEST_F(LayoutTest, GridsHaveTheirShapeAndRowTitles)
         for (int c = 1; c < 3; ++c)
             EXPECT_EQ(w.StringGrid1->Cells(c, r), "");
     EXPECT_EQ(w.Memo1->toPlainText(), "");
+    EXPECT_NE(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(w.ListBox1->count(), 0);
+}
+
+TEST_F(LayoutTest, BlockListRowsAreThirteenPixelsHigh)
+{
+    Settle();
+    w.ListBox1->addItem("16/12/26 09:00 - 16/12/26 11:00");
+    w.ListBox1->addItem("16/12/26 11:00 - 16/12/26 13:00");
+    Settle();
+    EXPECT_EQ(w.ListBox1->visualItemRect(w.ListBox1->item(0)).height(), 13);
+    EXPECT_EQ(w.ListBox1->visualItemRect(w.ListBox1->item(1)).top(),
+              w.ListBox1->visualItemRect(w.ListBox1->item(0)).top() + 13);
 }
 
 // The state of every field right after creation, before any event has run.
