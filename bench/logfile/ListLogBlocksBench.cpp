@@ -144,18 +144,37 @@ double MedianOf(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Keeps the real time of every repetition so the ratio can be printed at the end.
+// Keeps the real and CPU time of every repetition so the ratios can be
+// printed at the end. On a shared machine the CPU time is the steadier one.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            realTimes[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            cpuTimes[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> realTimes, cpuTimes;
 };
+
+void PrintRatios(const char* clock, std::map<std::string, std::vector<double>>& times)
+{
+    const auto& plain = times["BM_PlainRead1MiB"];
+    const auto& list = times["BM_ListLogBlocks"];
+    const auto& bare = times["BM_BareResultList"];
+    if (plain.empty() || list.empty())
+        return;
+    std::printf("%s time: ListLogBlocks / plain 1 MiB read, %d records: %.3f (median), %.3f (best)\n",
+                clock, kRecords, MedianOf(list) / MedianOf(plain), MinOf(list) / MinOf(plain));
+    if (!bare.empty())
+        std::printf("%s time: ListLogBlocks / (plain read + bare result list): %.3f (median), %.3f (best)\n",
+                    clock, MedianOf(list) / (MedianOf(plain) + MedianOf(bare)),
+                    MinOf(list) / (MinOf(plain) + MinOf(bare)));
+}
 
 }  // namespace
 
@@ -190,16 +209,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto& plain = reporter.times["BM_PlainRead1MiB"];
-    const auto& list = reporter.times["BM_ListLogBlocks"];
-    const auto& bare = reporter.times["BM_BareResultList"];
-    if (plain.empty() || list.empty())
-        return 0;
-    std::printf("ListLogBlocks / plain 1 MiB read, %d records: %.3f (median), %.3f (best)\n",
-                kRecords, MedianOf(list) / MedianOf(plain), MinOf(list) / MinOf(plain));
-    if (!bare.empty())
-        std::printf("ListLogBlocks / (plain read + bare result list): %.3f (median), %.3f (best)\n",
-                    MedianOf(list) / (MedianOf(plain) + MedianOf(bare)),
-                    MinOf(list) / (MinOf(plain) + MinOf(bare)));
+    PrintRatios("real", reporter.realTimes);
+    PrintRatios("CPU", reporter.cpuTimes);
     return 0;
 }

@@ -21,9 +21,8 @@ qint64 RecordOffset(int index)
     return index * kLogRecordSize;
 }
 
-// The listing buffer is kept for the thread's next listing: a fresh megabyte
-// costs hundreds of page faults, which on a virtual machine outweigh the
-// copying it would save.
+// Kept for the thread's next listing: a fresh megabyte costs 256 page faults
+// on every call, several milliseconds on a virtual machine.
 char* ListBuffer()
 {
     thread_local const std::unique_ptr<char[]> buffer =
