@@ -5,6 +5,7 @@
 #include "LogFile.h"
 #include "LogFileTestSupport.h"
 
+#include <QDir>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -198,6 +199,25 @@ TEST_F(LogFileOperations, PathsThatCannotNameAFileGiveTheirCodes)
         EXPECT_EQ(IoCodeOf([&] { CreateLogFile(c.path, NumberedBlock(0)); }), c.code) << c.name;
         EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(c.path, 0); }), c.code) << c.name;
     }
+}
+
+TEST_F(LogFileOperations, NoFailureLeavesTheFileOpen)
+{
+    const auto openFiles = [] {
+        return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size();
+    };
+    WriteFileBytes(path_, Records(0, 1) + QByteArray(10, 'x'));
+    const qsizetype before = openFiles();
+    ASSERT_GT(before, 0) << "no /proc/self/fd here";
+    QStringList texts;
+    EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(path_, 1); }), 100);
+    EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(path_, -1); }), 131);
+    EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(path_, 2, NumberedBlock(0)); }), 100);
+    EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(path_, -1, NumberedBlock(0)); }), 131);
+    EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(PathOf(""), 0); }), 5);
+    WriteFileBytes(path_, {});
+    EXPECT_EQ(IoCodeOf([&] { ListLogBlocks(path_, texts); }), 100);
+    EXPECT_EQ(openFiles(), before);
 }
 
 }  // namespace
