@@ -393,10 +393,24 @@ TEST_F(LayoutTest, UncheckingShowTimeListHandsItsWidthToTheGraphs)
     EXPECT_EQ(w.PageControl2->geometry(), QRect(265, 0, tabWidth - 265, w.TabSheet2->height()));
 }
 
-TEST_F(LayoutTest, TheUserCannotCloseTheWindow)
+TEST_F(LayoutTest, TheUserCannotCloseOrMoveTheWindow)
 {
     Settle();
     QMdiSubWindow* sub = w.SubWindow();
+    const QRect place = sub->geometry();
+    // A drag over the header strip or along the window's edge moves nothing.
+    for (const QPoint start : {QPoint(300, 30), QPoint(1, 1)}) {
+        QTest::mousePress(w.Panel5, Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(w.Panel5, start + QPoint(20 * i, 20 * i));
+        QTest::mouseRelease(w.Panel5, Qt::LeftButton, {}, start + QPoint(100, 100));
+        QTest::mouseDClick(w.Panel5, Qt::LeftButton, {}, start);
+    }
+    Settle();
+    EXPECT_EQ(sub->geometry(), place);
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_FALSE(sub->isMinimized());
+
     EXPECT_FALSE(sub->close());
     f.Area->closeActiveSubWindow();
     f.Area->closeAllSubWindows();

@@ -1,0 +1,204 @@
+// The frame's menu: its items, the exit question, the history window made
+// once, and the logging commands reaching the interface window.
+#include "FrameFixture.h"
+#include "Unit2.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class StaticPorts final : public PortListSources {
+public:
+    QStringList SystemPorts() const override { return {"ttyUSB0"}; }
+    QString ExecutableFolder() const override { return "/nonexistent"; }
+};
+
+class FrameMenuTest : public FrameFixture {
+protected:
+    ~FrameMenuTest() override { Form2 = nullptr; }
+
+    // Start-up as far as the interface window, with the picker that the
+    // program makes after the frame; it answers "OK" whenever shown.
+    TForm1& StartWithInterfaceWindow()
+    {
+        dialogs.OnShowModal = [this](QWidget* w) {
+            if (w == picker.get())
+                picker->Button1Click();
+            else
+                ClickRunSoftware(w);
+        };
+        Start();
+        picker = std::make_unique<TForm2>(ports, frame.get());
+        Form2 = picker.get();
+        return WaitForInterfaceWindow();
+    }
+
+    StaticPorts ports;
+    std::unique_ptr<TForm2> picker;
+};
+
+TEST_F(FrameMenuTest, FileMenuHoldsItsSevenItemsInOrder)
+{
+    TForm4& f = Start();
+    ASSERT_EQ(f.MainMenu1, f.menuBar());
+    const QList<QAction*> menus = f.MainMenu1->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->menu(), f.File1);
+    EXPECT_EQ(f.File1->title(), "&File");
+
+    const QList<QAction*> items = f.File1->actions();
+    const std::vector<std::pair<QAction*, QString>> expected = {
+        {f.ViewInterface1, "&View Interface"},
+        {f.ViewHistoryData1, "View &History Data"},
+        {f.Createnewlog1, "&Create New log"},
+        {f.StopLogging1, "&Stop Logging"},
+        {f.OpenPreviousLogFile1, "&Open Previous Log File"},
+        {f.N1, ""},
+        {f.Exit1, "E&xit"},
+    };
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].second.toStdString());
+        EXPECT_EQ(items[i], expected[i].first);
+        EXPECT_EQ(items[i]->text(), expected[i].second);
+        EXPECT_EQ(items[i]->isSeparator(), items[i] == f.N1);
+        EXPECT_TRUE(items[i]->isEnabled());
+    }
+}
+
+TEST_F(FrameMenuTest, ExitAsksFirstAndNoLeavesPortAndLoggingRunning)
+{
+    TForm1& w = StartWithInterfaceWindow();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    ASSERT_TRUE(line->IsOpen);
+    dialogs.Files.push_back(dir.filePath("run.hvx"));
+    frame->Createnewlog1->trigger();
+    ASSERT_TRUE(w.LoggingOn);
+    dialogs.Messages.clear();
+
+    struct Case {
+        const char* Way;
+        ModalResult Answer;
+    };
+    // The menu's "Exit" and the frame's close box go the same way; Yes comes
+    // last, as it closes the frame.
+    for (const Case& c : {Case{"Exit", ModalResult::No}, Case{"close box", ModalResult::No},
+                          Case{"close box", ModalResult::Yes}}) {
+        SCOPED_TRACE(c.Way);
+        dialogs.Messages.clear();
+        dialogs.Answers = {c.Answer};
+        if (std::string(c.Way) == "Exit")
+            frame->Exit1->trigger();
+        else
+            frame->close();
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_EQ(dialogs.Messages[0].Text, "Are you sure you wish to exit ?");
+        EXPECT_EQ(dialogs.Messages[0].Type, MsgDlgType::Confirmation);
+        EXPECT_EQ(dialogs.Messages[0].Buttons, MsgDlgButtons::YesNo);
+        EXPECT_EQ(dialogs.Messages[0].Title, "Harvix - Incubator Log");
+        EXPECT_EQ(frame->isVisible(), c.Answer == ModalResult::No);
+        // Neither answer touches the port or the session.
+        EXPECT_TRUE(line->IsOpen);
+        EXPECT_EQ(line->Closes, 0);
+        EXPECT_TRUE(w.Timer1->isActive());
+        EXPECT_TRUE(w.Timer2->isActive());
+        EXPECT_TRUE(w.LoggingOn);
+        EXPECT_EQ(w.Label17->text(), "Logging ON");
+        EXPECT_EQ(Form1, &w);
+    }
+}
+
+TEST_F(FrameMenuTest, ExitMenuItemWithYesClosesTheFrame)
+{
+    TForm4& f = Start();
+    dialogs.Answers = {ModalResult::Yes};
+    f.Exit1->trigger();
+    EXPECT_EQ(dialogs.Texts(), QStringList{"Are you sure you wish to exit ?"});
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(FrameMenuTest, HistoryWindowIsMadeOnceAndBroughtForwardEachTime)
+{
+    TForm1& w = StartWithInterfaceWindow();
+    frame->ViewHistoryData1->trigger();
+    ASSERT_NE(HistoryWindow, nullptr);
+    THistoryWindow* history = HistoryWindow;
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(history->SubWindow()->mdiArea(), frame->ClientArea);
+    EXPECT_EQ(FrontWindow(), history);
+
+    frame->ViewInterface1->trigger();
+    EXPECT_EQ(FrontWindow(), &w);
+
+    frame->ViewHistoryData1->trigger();
+    EXPECT_EQ(HistoryWindow, history);
+    EXPECT_EQ(ChildrenOf("THistoryWindow"), 1);
+    EXPECT_EQ(FrontWindow(), history);
+
+    // "Open Previous Log File" reuses it too and asks for a file.
+    frame->ViewInterface1->trigger();
+    frame->OpenPreviousLogFile1->trigger();
+    EXPECT_EQ(HistoryWindow, history);
+    EXPECT_EQ(ChildrenOf("THistoryWindow"), 1);
+    EXPECT_EQ(FrontWindow(), history);
+    EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
+    EXPECT_EQ(frame->ClientArea->subWindowList().size(), 2);
+}
+
+TEST_F(FrameMenuTest, OpenPreviousLogFileFirstMakesTheHistoryWindowAndAsksForAFile)
+{
+    TForm4& f = Start();
+    f.OpenPreviousLogFile1->trigger();
+    ASSERT_NE(HistoryWindow, nullptr);
+    EXPECT_EQ(ChildrenOf("THistoryWindow"), 1);
+    EXPECT_EQ(FrontWindow(), HistoryWindow);
+    EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
+}
+
+TEST_F(FrameMenuTest, LoggingCommandsBeforeTheInterfaceWindowDoNothing)
+{
+    TForm4& f = Start();
+    ASSERT_EQ(Form1, nullptr);
+    for (QAction* item : {f.Createnewlog1, f.StopLogging1, f.ViewInterface1})
+        item->trigger();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_TRUE(f.ClientArea->subWindowList().isEmpty());
+    EXPECT_TRUE(f.isVisible());
+
+    // The timer still makes the window afterwards, and it starts not logging.
+    TForm1& w = WaitForInterfaceWindow();
+    EXPECT_FALSE(w.LoggingOn);
+    EXPECT_EQ(w.Label17->text(), "Logging OFF");
+}
+
+TEST_F(FrameMenuTest, LoggingCommandsReachTheInterfaceWindow)
+{
+    TForm1& w = StartWithInterfaceWindow();
+    frame->ViewHistoryData1->trigger();
+    ASSERT_EQ(FrontWindow(), HistoryWindow);
+
+    // "Create New log" brings the interface window forward even when refused.
+    frame->Createnewlog1->trigger();
+    EXPECT_EQ(dialogs.Texts(), QStringList{"Please open your coms port first."});
+    EXPECT_EQ(FrontWindow(), &w);
+
+    QTemporaryDir dir;
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    dialogs.Files.push_back(dir.filePath("run.hvx"));
+    frame->Createnewlog1->trigger();
+    EXPECT_TRUE(w.LoggingOn);
+    EXPECT_EQ(w.Label17->text(), "Logging ON");
+
+    // "Stop Logging" brings nothing forward.
+    frame->ViewHistoryData1->trigger();
+    frame->StopLogging1->trigger();
+    EXPECT_FALSE(w.LoggingOn);
+    EXPECT_EQ(w.Label17->text(), "Logging OFF");
+    EXPECT_EQ(FrontWindow(), HistoryWindow);
+}
+
+}  // namespace
