@@ -1,6 +1,13 @@
 // Listing a long log against the cheapest thing that does the same job: a
 // plain sequential read of the same file in 1 MiB chunks. Both run on a file
 // in the page cache, so the ratio shows what listing adds to the copying.
+//
+// The listing's result, 43,800 strings in a fresh list, is new memory on every
+// run: the allocator hands the freed heap back between runs, and touching it
+// again costs a page fault per 4 KiB ("faults" counter), which is expensive
+// on virtual machines. BM_BareResultList measures that part alone. To see the
+// listing without it, keep freed memory in the process:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
 #include "LogFile.h"
 
 #include <QFile>
