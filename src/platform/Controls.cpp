@@ -184,7 +184,11 @@ void TStringGrid::ClearDataCells()
 void TStringGrid::SelectRow(int row)
 {
     setCurrentCell(row, 1);
-    scrollToItem(item(row, 1) ? item(row, 1) : item(row, 0), QAbstractItemView::PositionAtTop);
+    // The first data row brings the table back to its top, headings in view.
+    if (row <= 1)
+        scrollToTop();
+    else
+        scrollToItem(item(row, 0), QAbstractItemView::PositionAtTop);
 }
 
 QFont PixelFont(const QString& family, int pixels, bool bold)
