@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 TForm4* Form4 = nullptr;
 
@@ -60,6 +61,14 @@ void TForm4::FormCreate()
 void TForm4::Timer1Timer()
 {
     Timer1->stop();
+    // The interface window takes its size from the frame once, when it is
+    // made. A frame shown maximized gets its size only when the window system
+    // first shows it, which a slow window manager may not have done yet: wait
+    // for that rather than fill the designed size.
+    if (!Form1 && isVisible() && windowHandle() && !windowHandle()->isExposed()) {
+        Timer1->start();
+        return;
+    }
     if (!Form1) {
         Form1 = new TForm1(ClientArea, services_.clock, services_.openPort);
     }

@@ -134,4 +134,23 @@ TEST_F(StartupTest, TimerMakesTheInterfaceWindowOnceInsideTheFrame)
     EXPECT_EQ(f.ClientArea->subWindowList().size(), 1);
 }
 
+// A window manager that is slow to show the frame maximized: the tick comes
+// while the frame still has its designed size.
+TEST_F(StartupTest, InterfaceWindowWaitsForTheFrameToBeOnScreen)
+{
+    TForm4& f = Start();
+    ASSERT_FALSE(f.windowHandle()->isExposed());
+    f.Timer1Timer();
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_TRUE(f.Timer1->isActive());
+
+    // The window system shows the frame, at the size it gives it.
+    f.resize(1000, 700);
+    TForm1& w = WaitForInterfaceWindow();
+    const QSize client = f.ClientArea->viewport()->size();
+    EXPECT_GT(client.width(), 900);
+    EXPECT_EQ(w.SubWindow()->geometry(), QRect(10, 0, client.width() - 20, client.height() - 20));
+    EXPECT_FALSE(f.Timer1->isActive());
+}
+
 }  // namespace
