@@ -49,6 +49,11 @@ void TForm1::Timer1Timer()
             continue;
         }
         if (RxLength >= kMaxKept && byte != LineTerminator) {
+            // Its terminator is a sign of life that no complete line follows,
+            // so the log is kept short here, or countdowns pile up between
+            // overlong lines without end.
+            if (EventLogLineCount() > 100)
+                ClearEventLog();
             AppendEventLine(QString("Line longer than %1 characters dropped").arg(kMaxKept));
             RxBuffer.fill(0);
             RxLength = 0;

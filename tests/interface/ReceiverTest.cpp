@@ -207,3 +207,17 @@ TEST_F(Receiver, AnOverlongLineIsDroppedButItsTerminatorIsASignOfLife)
     Tick(full);
     EXPECT_EQ(f.StringGrid1->Cells(1, 2), "1.0");
 }
+
+TEST_F(Receiver, OverlongLinesBetweenSilencesKeepTheEventLogBounded)
+{
+    // Each dropped line restarts the watchdog's countdown lines without a
+    // complete line to clear the log.
+    const QByteArray overlong = QByteArray(201, 'x') + "\n";
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        Tick(overlong);
+        for (int i = 0; i < 24; ++i)
+            Tick("");
+    }
+    // A notice on at most 101 lines, then 12 countdown lines.
+    EXPECT_LE(f.EventLogLineCount(), 113);
+}
