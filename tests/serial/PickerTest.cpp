@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
@@ -182,12 +183,17 @@ TEST_F(PickerTest, NoPortAnywhereLeavesTheListAndTheFieldEmpty)
     struct Case {
         const char* Name;
         std::optional<QByteArray> File;
+        bool Folder = false;
     };
-    for (const Case& c : {Case{"no file", {}}, Case{"empty file", QByteArray()}}) {
+    for (const Case& c : {Case{"no file", {}}, Case{"empty file", QByteArray()},
+                          Case{"a folder of that name", {}, true}}) {
         SCOPED_TRACE(c.Name);
         QFile::remove(dir.filePath("comports.txt"));
         if (c.File)
             WritePortFile(*c.File);
+        if (c.Folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir("comports.txt"));
+        }
         panel.SetCaption("COM9");
         TForm2& p = Create();
         EXPECT_EQ(p.ComboBox1->count(), 0);
