@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 TForm3::TForm3(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
@@ -45,4 +46,15 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
     else if (watched == Label1 && event->type() == QEvent::MouseButtonRelease)
         Label1MouseUp();
     return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event)
+{
+    // Only a click on "Run Software" dismisses the splash: Escape does not
+    // cancel it as it would another dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

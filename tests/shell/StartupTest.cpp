@@ -34,6 +34,8 @@ TEST_F(StartupTest, SplashFollowsTheMouseAndClosesOnAMouseUpOverRunSoftware)
             seen.push_back({action, TextColour(label), splash->isVisible()});
         };
         note("shown");
+        QTest::keyClick(splash, Qt::Key_Escape);
+        note("Escape");
         QTest::mouseMove(label, label->rect().center());
         note("over the label");
         QTest::mouseMove(picture, QPoint(100, 300));
@@ -50,6 +52,7 @@ TEST_F(StartupTest, SplashFollowsTheMouseAndClosesOnAMouseUpOverRunSoftware)
     const QColor white(Qt::white), yellow(Qt::yellow);
     const std::vector<Step> expected = {
         {"shown", white, true},
+        {"Escape", white, true},  // only "Run Software" dismisses it
         {"over the label", yellow, true},
         {"over the picture", white, true},
         {"back over the label", yellow, true},
