@@ -29,7 +29,7 @@ struct InterfaceFixture {
     TForm1* previousForm1 = Form1;
     TForm2* previousForm2 = Form2;
 
-    explicit InterfaceFixture(QStringList ports = {"ttyUSB0"})
+    explicit InterfaceFixture(QStringList ports = {"ttyUSB0"}, SerialPortFactory factory = {})
     {
         Ports.Ports = std::move(ports);
         Area = std::make_unique<QMdiArea>();
@@ -37,7 +37,7 @@ struct InterfaceFixture {
         Area->show();
         Picker = std::make_unique<TForm2>(Ports);
         Form2 = Picker.get();
-        Form = new TForm1(Area.get(), Clock, FakePortFactory(Line));
+        Form = new TForm1(Area.get(), Clock, factory ? std::move(factory) : FakePortFactory(Line));
         Form1 = Form;
         // "Open Port" picks the selected port and presses OK.
         Dialogs.OnShowModal = [this](QWidget* w) {
