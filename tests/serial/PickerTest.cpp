@@ -69,11 +69,15 @@ TEST(SystemPortListTest, NamedPortsComeFirstThenTheSystemsOwnOnce)
     QStringList system;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         system << info.portName();
+    QStringList arguments = {"harvix", "--port", "pts-incubator", "--port=/tmp/sim"};
     QStringList named = {"pts-incubator", "/tmp/sim"};
-    if (!system.isEmpty())
-        named << system.first();  // named and known to the system: listed once
+    if (!system.isEmpty()) {
+        // Named and known to the system: listed once, among the named.
+        arguments << "--port" << system.first();
+        named << system.first();
+    }
 
-    const QStringList listed = SystemPortListSources(named).SystemPorts();
+    const QStringList listed = SystemPortListSources(PortsFromArguments(arguments)).SystemPorts();
     ASSERT_GE(listed.size(), 2);
     EXPECT_EQ(listed.mid(0, named.size()), named);
     EXPECT_EQ(listed.size(), named.size() + system.size() - (system.isEmpty() ? 0 : 1));
