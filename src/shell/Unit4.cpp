@@ -51,6 +51,12 @@ TForm4::TForm4(FrameServices services) : services_(std::move(services))
     FormCreate();
 }
 
+TForm4::~TForm4()
+{
+    if (Form4 == this)
+        Form4 = nullptr;
+}
+
 void TForm4::FormCreate()
 {
     TForm3 splash(this);

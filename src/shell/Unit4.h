@@ -19,6 +19,7 @@ class TForm4 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm4(FrameServices services);
+    ~TForm4() override;
 
     QMdiArea* ClientArea;
     QMenuBar* MainMenu1;
