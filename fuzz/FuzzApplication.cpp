@@ -4,9 +4,8 @@
 #include "RegionalSettings.h"
 
 #include <QByteArray>
-#include <QDir>
-
-#include <cstdlib>
+#include <QFile>
+#include <QTemporaryDir>
 
 void StartOffscreenApplication()
 {
@@ -14,11 +13,12 @@ void StartOffscreenApplication()
     if (app)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt warns on every start without a private runtime folder.
+    // Qt warns on every start without a private runtime folder. Removed at
+    // exit, like every folder the targets make.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QByteArray dir = QDir::tempPath().toLocal8Bit() + "/harvix-fuzz-XXXXXX";
-        if (mkdtemp(dir.data()))
-            qputenv("XDG_RUNTIME_DIR", dir);
+        static QTemporaryDir runtime;
+        if (runtime.isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
     // The fuzzer's own options stay away from Qt's option parsing.
     static int argc = 1;

@@ -47,8 +47,7 @@ constexpr int kMaxImageSide = 400;
 struct Session {
     FakeClock Clock{EncodeDateTime(2026, 12, 16, 9, 0, 0)};
     ScriptedDialogs Dialogs;
-    QTemporaryDir Dir;
-    QString Path = Dir.filePath("fuzz.hvx");
+    QString Path;
     QMdiArea Area;
     THistoryWindow* Window = nullptr;
 
@@ -67,10 +66,14 @@ struct Session {
 
 Session& TheSession()
 {
+    // The window lives as long as the application, which is never destroyed;
+    // the folder of the file goes at exit.
+    static QTemporaryDir dir;
     static Session* session = nullptr;
     if (!session) {
         StartOffscreenApplication();
         session = new Session;
+        session->Path = dir.filePath("fuzz.hvx");
     }
     return *session;
 }

@@ -30,8 +30,9 @@ constexpr int kMaxRecordsChecked = 4;
 
 const QString& LogPath()
 {
-    static QTemporaryDir* dir = new QTemporaryDir;
-    static const QString path = dir->filePath("fuzz.hvx");
+    // Removed at exit.
+    static const QTemporaryDir dir;
+    static const QString path = dir.filePath("fuzz.hvx");
     return path;
 }
 
