@@ -32,7 +32,6 @@ import datetime
 import decimal
 import json
 import math
-import os
 import re
 import shutil
 import subprocess
