@@ -5,6 +5,7 @@
 #include "DockLayout.h"
 #include "MdiChild.h"
 #include "Pictures.h"
+#include "ZoomControls.h"
 
 #include <QLayout>
 #include <QMdiArea>
@@ -15,8 +16,6 @@ THistoryWindow* HistoryWindow = nullptr;
 
 namespace {
 
-const QColor kHeaderBlue(2, 53, 115);
-const QColor kNavy(0, 0, 128);
 
 // The list's rows keep their designed height whatever the font's metrics.
 class FixedRowHeight final : public QStyledItemDelegate {
@@ -30,16 +29,6 @@ public:
 private:
     int height_;
 };
-
-// The captions before the extremes: a fixed width, text against the right edge.
-QLabel* RightAlignedCaption(QWidget* parent, const QString& text, int y,
-                            const QColor& color = QColor())
-{
-    QLabel* label = MakeLabel(parent, text, 8, y, 11, true, color);
-    label->setFixedWidth(111);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    return label;
-}
 
 // A page behind the current one is laid out only when it is first shown. The
 // graph's page must have its final size before the band is placed at the
@@ -119,10 +108,10 @@ void THistoryWindow::BuildLayout()
     Panel4->resize(400, 73);
     Dock(TabSheet2, Panel4, Align::Top);
     const QColor windowText = palette().color(QPalette::WindowText);
-    Label8 = RightAlignedCaption(Panel4, "Current temp °C", 8, kNavy);
-    Label10 = RightAlignedCaption(Panel4, "Setpoint °C", 24, Qt::red);
-    Label4 = RightAlignedCaption(Panel4, "Maximum temp:", 40, windowText);
-    Label6 = RightAlignedCaption(Panel4, "Minimum temp:", 56, windowText);
+    Label8 = MakeCaptionLabel(Panel4, "Current temp °C", 8, kNavy);
+    Label10 = MakeCaptionLabel(Panel4, "Setpoint °C", 24, Qt::red);
+    Label4 = MakeCaptionLabel(Panel4, "Maximum temp:", 40, windowText);
+    Label6 = MakeCaptionLabel(Panel4, "Minimum temp:", 56, windowText);
     Label3 = MakeLabel(Panel4, "°C", 128, 40, 11, true, windowText);
     Label5 = MakeLabel(Panel4, "°C", 128, 56, 11, true, windowText);
     Panel7 = new TPanel;
@@ -133,23 +122,13 @@ void THistoryWindow::BuildLayout()
     Panel10 = new TPanel(Panel7);
     Panel10->setGeometry(8, 8, 193, 129);
     Panel10->setFont(PixelFont("Tahoma", 11, true));
-    Label14 = MakeLabel(Panel10, "Zoom Range:", 23, 10, 11, true);
-    // The caption ends just before the value column whatever the font's width.
-    Label14->move(98 - Label14->width(), Label14->y());
-    Label15 = MakeLabel(Panel10, QString(), 102, 10, 11, true);
-    CheckBox1 = new QCheckBox("Show zoom window", Panel10);
-    CheckBox1->move(4, 26);
-    CheckBox1->adjustSize();
-    RadioButton1 = new QRadioButton("10°C", Panel10);
-    RadioButton2 = new QRadioButton("5°C", Panel10);
-    RadioButton3 = new QRadioButton("1°C", Panel10);
-    int top = 48;
-    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
-        r->move(24, top);
-        r->adjustSize();
-        top += 16;
-    }
-    RadioButton1->setChecked(true);
+    const ZoomControls zoom = MakeZoomControls(Panel10, 10, QString());
+    Label14 = zoom.Label14;
+    Label15 = zoom.Label15;
+    CheckBox1 = zoom.CheckBox1;
+    RadioButton1 = zoom.RadioButton1;
+    RadioButton2 = zoom.RadioButton2;
+    RadioButton3 = zoom.RadioButton3;
     CheckBox2 = new QCheckBox("Show time-list", Panel10);
     CheckBox2->move(8, 104);
     CheckBox2->adjustSize();
@@ -161,8 +140,8 @@ void THistoryWindow::BuildLayout()
     Panel9 = new TPanel;
     Panel9->resize(400, 73);
     Dock(TabSheet3, Panel9, Align::Top);
-    Label19 = RightAlignedCaption(Panel9, "Maximum temp:", 16, windowText);
-    Label18 = RightAlignedCaption(Panel9, "Minimum temp:", 32, windowText);
+    Label19 = MakeCaptionLabel(Panel9, "Maximum temp:", 16, windowText);
+    Label18 = MakeCaptionLabel(Panel9, "Minimum temp:", 32, windowText);
     Label20 = MakeLabel(Panel9, QString(), 128, 16, 11, true, windowText);
     Label21 = MakeLabel(Panel9, QString(), 128, 32, 11, true, windowText);
     StringGrid2 = new TStringGrid(kBlockTableCols, kBlockTableRows, 100, 18);
@@ -182,9 +161,7 @@ void THistoryWindow::BuildLayout()
 
 void THistoryWindow::FormCreate()
 {
-    const QSize client = frame_ ? frame_->viewport()->size() : QSize(1044, 762);
-    subWindow_->setGeometry(10, 0, client.width() - 20, client.height() - 20);
-    subWindow_->show();
+    subWindow_->FillFrame(frame_);
     WriteBlockTableHeadings(
         [this](int col, int row, const QString& text) { StringGrid2->SetCells(col, row, text); });
     Panel5->SetColor(kHeaderBlue);

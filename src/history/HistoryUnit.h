@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "MdiChild.h"
 #include "SpreadsheetLauncher.h"
 #include "ZoomableGraph.h"
 
@@ -17,7 +18,6 @@
 #include <memory>
 
 class QMdiArea;
-class QMdiSubWindow;
 
 class THistoryWindow : public QWidget, public ZoomableGraph {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     // replaced.
     void SetSpreadsheetLauncher(std::unique_ptr<SpreadsheetLauncher> launcher);
 
-    QMdiSubWindow* SubWindow() const { return subWindow_; }
+    FixedMdiChild* SubWindow() const { return subWindow_; }
 
 protected:
     int LoadSamples(PlotSamples& samples) override;
@@ -73,7 +73,7 @@ private:
     void BuildLayout();
 
     QMdiArea* frame_;
-    QMdiSubWindow* subWindow_ = nullptr;
+    FixedMdiChild* subWindow_ = nullptr;
     const Clock& clock_;
     std::unique_ptr<SpreadsheetLauncher> launcher_;
 };

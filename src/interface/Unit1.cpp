@@ -4,24 +4,17 @@
 #include "DockLayout.h"
 #include "MdiChild.h"
 #include "Pictures.h"
+#include "ZoomControls.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTextCursor>
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-const QColor kHeaderBlue(2, 53, 115);
 const QColor kOlive(128, 128, 0);
-
-QLabel* CaptionLabel(QWidget* parent, const QString& text, int y, const QColor& color)
-{
-    QLabel* label = MakeLabel(parent, text, 8, y, 11, true, color);
-    label->setFixedWidth(111);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    return label;
-}
 
 }  // namespace
 
@@ -118,13 +111,13 @@ void TForm1::BuildLayout()
     Panel4->resize(400, 73);
     Dock(TabSheet4, Panel4, Align::Top);
     const QColor windowText = palette().color(QPalette::WindowText);
-    Label8 = CaptionLabel(Panel4, "Current temp:", 8, Qt::darkBlue);
+    Label8 = MakeCaptionLabel(Panel4, "Current temp:", 8, Qt::darkBlue);
     Label7 = MakeLabel(Panel4, "°C", 128, 8, 11, true, QColor(0, 0, 128));
-    Label10 = CaptionLabel(Panel4, "Setpoint:", 24, Qt::red);
+    Label10 = MakeCaptionLabel(Panel4, "Setpoint:", 24, Qt::red);
     Label9 = MakeLabel(Panel4, "°C", 128, 24, 11, true, Qt::red);
-    Label4 = CaptionLabel(Panel4, "Maximum temp:", 40, windowText);
+    Label4 = MakeCaptionLabel(Panel4, "Maximum temp:", 40, windowText);
     Label3 = MakeLabel(Panel4, "°C", 128, 40, 11, true, windowText);
-    Label6 = CaptionLabel(Panel4, "Minimum temp:", 56, windowText);
+    Label6 = MakeCaptionLabel(Panel4, "Minimum temp:", 56, windowText);
     Label5 = MakeLabel(Panel4, "°C", 128, 56, 11, true, windowText);
     {
         QPalette pal = Label8->palette();
@@ -139,31 +132,19 @@ void TForm1::BuildLayout()
     Panel10 = new TPanel(Panel7);
     Panel10->setGeometry(8, 8, 193, 153);
     Panel10->setFont(PixelFont("Tahoma", 11, true));
-    const auto rightAligned = [](QLabel* l, int rightEdge) {
-        l->move(rightEdge - l->width(), l->y());
-    };
     Label2 = MakeLabel(Panel10, "Next update in:", 12, 4, 11, true);
     Label1 = MakeLabel(Panel10, "sec", 102, 4, 11, true);
     Label12 = MakeLabel(Panel10, "Last update:", 27, 18, 11, true);
     Label13 = MakeLabel(Panel10, "Time", 102, 18, 11, true);
-    Label14 = MakeLabel(Panel10, "Zoom Range:", 23, 34, 11, true);
-    Label15 = MakeLabel(Panel10, "T1, T2", 102, 34, 11, true);
-    // The captions end just before the value column whatever the font's width.
-    for (QLabel* l : {Label2, Label12, Label14})
-        rightAligned(l, 98);
-    CheckBox1 = new QCheckBox("Show zoom window", Panel10);
-    CheckBox1->move(4, 50);
-    CheckBox1->adjustSize();
-    RadioButton1 = new QRadioButton("10°C", Panel10);
-    RadioButton2 = new QRadioButton("5°C", Panel10);
-    RadioButton3 = new QRadioButton("1°C", Panel10);
-    int top = 72;
-    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
-        r->move(24, top);
-        r->adjustSize();
-        top += 16;
-    }
-    RadioButton1->setChecked(true);
+    AlignCaptionRight(Label2, 98);
+    AlignCaptionRight(Label12, 98);
+    const ZoomControls zoom = MakeZoomControls(Panel10, 34, "T1, T2");
+    Label14 = zoom.Label14;
+    Label15 = zoom.Label15;
+    CheckBox1 = zoom.CheckBox1;
+    RadioButton1 = zoom.RadioButton1;
+    RadioButton2 = zoom.RadioButton2;
+    RadioButton3 = zoom.RadioButton3;
     CheckBox2 = new QCheckBox("Show time-list", Panel10);
     CheckBox2->move(8, 128);
     CheckBox2->adjustSize();
@@ -197,9 +178,7 @@ void TForm1::BuildLayout()
 
 void TForm1::FormCreate()
 {
-    const QSize client = frame_ ? frame_->viewport()->size() : QSize(1044, 762);
-    subWindow_->setGeometry(10, 0, client.width() - 20, client.height() - 20);
-    subWindow_->show();
+    subWindow_->FillFrame(frame_);
     LogFileName.clear();
     LoggingOn = false;
     StringGrid1->SetCells(0, 1, "Temperature °C");
@@ -213,7 +192,16 @@ void TForm1::CheckBox2Click() { Panel8->setVisible(CheckBox2->isChecked()); }
 
 void TForm1::AppendEventLine(const QString& line)
 {
-    Memo1->appendPlainText(line);
+    // An empty first line leaves the document empty, and the next line
+    // would land in the same row: give it a row of its own.
+    if (eventLogLines_ > 0 && Memo1->document()->isEmpty()) {
+        QTextCursor end(Memo1->document());
+        end.movePosition(QTextCursor::End);
+        end.insertBlock();
+        end.insertText(line);
+    } else {
+        Memo1->appendPlainText(line);
+    }
     ++eventLogLines_;
 }
 

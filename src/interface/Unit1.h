@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "MdiChild.h"
 #include "LogBlock.h"
 #include "SerialPort.h"
 #include "ZoomableGraph.h"
@@ -20,7 +21,6 @@
 #include <memory>
 
 class QMdiArea;
-class QMdiSubWindow;
 class TForm1 : public QWidget, public ZoomableGraph {
     Q_OBJECT
 public:
@@ -102,7 +102,7 @@ public:
     int EventLogLineCount() const { return eventLogLines_; }
     void ClearEventLog();
 
-    QMdiSubWindow* SubWindow() const { return subWindow_; }
+    FixedMdiChild* SubWindow() const { return subWindow_; }
     const Clock& Now() const { return clock_; }
 
 protected:
@@ -116,7 +116,7 @@ private:
     bool PortIsOpen() const { return PortHandle == PortState::Open && port_; }
 
     QMdiArea* frame_;
-    QMdiSubWindow* subWindow_ = nullptr;
+    FixedMdiChild* subWindow_ = nullptr;
     const Clock& clock_;
     SerialPortFactory openPort_;
     std::unique_ptr<SerialPort> port_;

@@ -257,3 +257,11 @@ void TListBox::keyPressEvent(QKeyEvent* e)
     if (currentRow() != before && currentRow() >= 0 && OnClick)
         OnClick();
 }
+
+QLabel* MakeCaptionLabel(QWidget* parent, const QString& text, int y, const QColor& color)
+{
+    QLabel* label = MakeLabel(parent, text, 8, y, 11, true, color);
+    label->setFixedWidth(111);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return label;
+}

@@ -105,5 +105,11 @@ ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons button
 QFont PixelFont(const QString& family, int pixels, bool bold);
 // Sets a label's text; the label sizes itself to it.
 void SetLabelCaption(QLabel* label, const QString& text);
+// The dark blue of both data windows' header panels.
+inline const QColor kHeaderBlue(2, 53, 115);
+inline const QColor kNavy(0, 0, 128);
+
+// A caption label of fixed width 111 at left 8, its text against the right edge.
+QLabel* MakeCaptionLabel(QWidget* parent, const QString& text, int y, const QColor& color);
 QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int pixels, bool bold,
                   const QColor& color = QColor());

@@ -10,6 +10,10 @@ class FixedMdiChild : public QMdiSubWindow {
 public:
     FixedMdiChild(QMdiArea* area, QWidget* content);
 
+    // Places the child at left 10, top 0 of the frame's client area, 20
+    // pixels smaller than it each way, and shows it.
+    void FillFrame(QMdiArea* area);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 };

@@ -221,3 +221,10 @@ TEST_F(Receiver, OverlongLinesBetweenSilencesKeepTheEventLogBounded)
     // A notice on at most 101 lines, then 12 countdown lines.
     EXPECT_LE(f.EventLogLineCount(), 113);
 }
+
+TEST_F(Receiver, AnEmptyFirstLineKeepsARowOfItsOwnInTheEventLog)
+{
+    Tick("\nT1S2\n");
+    EXPECT_EQ(f.Memo1->toPlainText(), "\nT1S2");
+    EXPECT_EQ(f.Memo1->document()->blockCount(), f.EventLogLineCount());
+}
