@@ -8,8 +8,13 @@
 void TForm1::Timer2Timer()
 {
     const DateTimeParts now = DecodeDateTime(clock_.Now());
-    SetLabelCaption(Label1, QString::number(60 - now.second) + " sec");
-    Label1->repaint();
+    // Shown at once, but only when the second has changed: five ticks a
+    // second would otherwise repaint the same text.
+    const QString countdown = QString::number(60 - now.second) + " sec";
+    if (Label1->text() != countdown) {
+        SetLabelCaption(Label1, countdown);
+        Label1->repaint();
+    }
     if (LastMinute == 100)
         LastMinute = static_cast<quint16>(now.minute);
     if (LastMinute == now.minute)
