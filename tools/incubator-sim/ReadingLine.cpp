@@ -15,7 +15,13 @@ std::string formatTwoDecimals(double value)
 
 std::string readingLineText(double temperature, double setpoint)
 {
-    return "T" + formatTwoDecimals(temperature) + "S" + formatTwoDecimals(setpoint);
+    // Appended piece by piece: g++ 12 at -O2 warns (-Wrestrict) on the
+    // chain of operator+ that starts with a literal.
+    std::string line = "T";
+    line += formatTwoDecimals(temperature);
+    line += 'S';
+    line += formatTwoDecimals(setpoint);
+    return line;
 }
 
 std::string withLineEnd(const std::string& text)
