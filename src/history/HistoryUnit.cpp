@@ -4,6 +4,7 @@
 #include "BlockTable.h"
 #include "DockLayout.h"
 #include "MdiChild.h"
+#include "HeaderPanels.h"
 #include "Pictures.h"
 #include "ZoomControls.h"
 
@@ -68,19 +69,13 @@ THistoryWindow::~THistoryWindow()
 
 void THistoryWindow::BuildLayout()
 {
-    Panel5 = new TPanel;
-    Panel5->resize(width(), 70);
-    Dock(this, Panel5, Align::Top);
+    const HeaderPanels header = MakeHeaderPanels(this, 135, 15);
+    Panel5 = header.Header;
+    Panel6 = header.LogoPanel;
+    Image1 = header.Logo;
     Label16 = MakeLabel(Panel5, "Log File:", 16, 8, 12, true, Qt::white);
     Label1 = MakeLabel(Panel5, "History Data", 736, 24, 16, true, Qt::white);
     Label1->setFixedSize(121, 19);
-    Panel6 = new TPanel;
-    Panel6->SetBevel(Bevel::None);
-    Panel6->resize(135, 70);
-    Dock(Panel5, Panel6, Align::Right);
-    Image1 = new QLabel(Panel6);
-    Image1->setPixmap(LogoPicture());
-    Image1->setGeometry(15, 4, 106, 59);
     BitBtn1 = new QPushButton(QIcon(ExportGlyph()), "View in Excel", Panel5);
     BitBtn1->setIconSize(QSize(16, 16));
     BitBtn1->setGeometry(8, 28, 153, 36);

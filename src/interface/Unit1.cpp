@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "DockLayout.h"
 #include "MdiChild.h"
-#include "Pictures.h"
+#include "HeaderPanels.h"
 #include "ZoomControls.h"
 
 #include <QMdiArea>
@@ -37,18 +37,12 @@ TForm1::~TForm1()
 
 void TForm1::BuildLayout()
 {
-    Panel5 = new TPanel;
-    Panel5->resize(width(), 70);
-    Dock(this, Panel5, Align::Top);
+    const HeaderPanels header = MakeHeaderPanels(this, 127, 7);
+    Panel5 = header.Header;
+    Panel6 = header.LogoPanel;
+    Image1 = header.Logo;
     Label16 = MakeLabel(Panel5, "Log File:", 16, 16, 12, true, Qt::white);
     Label17 = MakeLabel(Panel5, "Logging OFF", 16, 40, 12, true, Qt::white);
-    Panel6 = new TPanel;
-    Panel6->SetBevel(Bevel::None);
-    Panel6->resize(127, 70);
-    Dock(Panel5, Panel6, Align::Right);
-    Image1 = new QLabel(Panel6);
-    Image1->setPixmap(LogoPicture());
-    Image1->setGeometry(7, 4, 106, 59);
 
     Panel1 = new TPanel;
     Panel1->resize(153, height());
