@@ -7,6 +7,8 @@
 #include "PosixFile.h"
 
 #include <QStringList>
+#include "IoErrorCode.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -15,16 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-int IoCodeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EInOutError& e) {
-        return e.ErrorCode();
-    }
-    return 0;
-}
 
 // Root may write a file whatever its mode, so as root the checks run as the
 // unprivileged user "nobody" (the effective user only, so root comes back).

@@ -5,23 +5,14 @@
 #include "LogFile.h"
 #include "LogFileTestSupport.h"
 
+#include "IoErrorCode.h"
+
 #include <QDir>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
 namespace {
-
-// The I/O error code the call raises, or 0 when it returns normally.
-int IoCodeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EInOutError& e) {
-        return e.ErrorCode();
-    }
-    return 0;
-}
 
 QByteArray Records(int first, int count)
 {
