@@ -117,6 +117,7 @@ void ShowInWindow(Session& s, FuzzedDataProvider& knobs, int records)
 
     s.Dialogs.Files.push_back(s.Path);
     RunHandler([&] { w.OpenPreviousLogFile1Click(); });
+    FlushErrorReports();
     FUZZ_CHECK(w.ListBox1->count() == records,
                QString("%1 entries, %2 records").arg(w.ListBox1->count()).arg(records));
     for (int k = 0; k < std::min(records, kMaxBlocksShown); ++k) {

@@ -81,8 +81,7 @@ void CheckDateTexts(double v)
 void CheckTableTimeRoundTrip(double v, int currentYear)
 {
     const RegionalSettings& rs = Regional();
-    if (rs.ShortDateOrder != DateOrder::DayMonthYear || rs.DateSeparator == rs.TimeSeparator ||
-        rs.DateSeparator == ' ')
+    if (rs.DateSeparator.isDigit() || rs.TimeSeparator.isDigit())
         return;
     if (!(v >= 0))
         return;
@@ -93,7 +92,7 @@ void CheckTableTimeRoundTrip(double v, int currentYear)
     const QString timeText = FormatDateTime("hh:nn:ss", v);
     TDateTime read = 0;
     try {
-        read = StrToDateTime(timeText, currentYear) + StrToDateTime(dateText, currentYear);
+        read = TableTimeToDateTime(timeText) + TableDateToDateTime(dateText, currentYear);
     } catch (const EConvertError&) {
         FuzzFailure("table date and time read back", dateText + " " + timeText);
     }
@@ -113,10 +112,14 @@ void ParseText(const QString& text, int currentYear)
     double dot = 0;
     if (TryParseDotFloat(text, dot))
         FUZZ_CHECK(!std::isnan(dot), text);
+    for (double (*parse)(const QString&) : {StrToFloatReading, StrToFloatStored}) {
+        try {
+            FUZZ_CHECK(!std::isnan(parse(text)), text);
+        } catch (const EConvertError&) {
+        }
+    }
     try {
-        const TDateTime t = StrToDateTime(text, currentYear);
-        FUZZ_CHECK(std::isfinite(t), text);
-        CheckDateTexts(t);
+        FUZZ_CHECK(std::isfinite(TableDateToDateTime(text, currentYear) + TableTimeToDateTime(text)), text);
     } catch (const EConvertError&) {
     }
 }

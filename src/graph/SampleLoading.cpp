@@ -16,10 +16,12 @@ int LoadGridSamples(PlotSamples& samples, const GridCellReader& cell, GridRowOrd
             const QString temp = cell(1, row);
             if (temp.isEmpty())
                 continue;
-            samples.Temps[slot] = StrToFloat(temp);
-            samples.Setpoints[slot] = StrToFloat(cell(2, row));
-            const TDateTime time = StrToDateTime(cell(4, row), currentYear);
-            samples.Times[slot] = time + StrToDateTime(cell(3, row), currentYear);
+            // The table shows the texts as the log stores them, whatever
+            // region wrote it, and its own date and time patterns.
+            samples.Temps[slot] = StrToFloatStored(temp);
+            samples.Setpoints[slot] = StrToFloatStored(cell(2, row));
+            const TDateTime time = TableTimeToDateTime(cell(4, row));
+            samples.Times[slot] = time + TableDateToDateTime(cell(3, row), currentYear);
             if (order == GridRowOrder::RecordOrder)
                 phase = 1;
         }

@@ -3,7 +3,10 @@
 #include "DockLayout.h"
 #include "ZoomBand.h"
 
+#include <QEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 #include <QPainter>
 
 namespace {
@@ -46,10 +49,39 @@ QRect DraggedGeometry(int code, const QRect& start, const QPoint& delta)
     return QRect(left, top, right - left, bottom - top);
 }
 
+QRect KeptReachable(const QRect& geometry, const QSize& area)
+{
+    const auto kept = [](int pos, int size, int room) {
+        const int inside = std::min({kZoomPanelKeptInside, size, std::max(room, 0)});
+        return std::clamp(pos, inside - size, std::max(room - inside, inside - size));
+    };
+    return QRect(QPoint(kept(geometry.x(), geometry.width(), area.width()),
+                        kept(geometry.y(), geometry.height(), area.height())),
+                 geometry.size());
+}
+
 TSizePanel::TSizePanel(QWidget* parent) : TPanel(parent)
 {
     setMouseTracking(true);
     setMinimumSize(kZoomPanelMinSize, kZoomPanelMinSize);
+    // A panel that shrinks must not leave the window beyond its edge.
+    parent->installEventFilter(this);
+}
+
+bool TSizePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a window that is shown is kept in: the panel takes many sizes
+    // while the window is laid out, and a hidden zoom window keeps its
+    // designed place until it is shown.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        setGeometry(KeptReachable(geometry(), parentWidget()->size()));
+    return TPanel::eventFilter(watched, event);
+}
+
+void TSizePanel::showEvent(QShowEvent* e)
+{
+    setGeometry(KeptReachable(geometry(), parentWidget()->size()));
+    TPanel::showEvent(e);
 }
 
 void TSizePanel::paintEvent(QPaintEvent*)
@@ -77,7 +109,10 @@ void TSizePanel::mouseMoveEvent(QMouseEvent* e)
         setCursor(CursorFor(ZoomPanelHitTest(at.x(), at.y(), width(), height())));
         return;
     }
-    setGeometry(DraggedGeometry(dragCode_, startGeometry_, mapToParent(at) - dragStart_));
+    QRect dragged = DraggedGeometry(dragCode_, startGeometry_, mapToParent(at) - dragStart_);
+    if (dragCode_ == HTCAPTION)
+        dragged = KeptReachable(dragged, parentWidget()->size());
+    setGeometry(dragged);
 }
 
 void TSizePanel::mouseReleaseEvent(QMouseEvent*) { dragCode_ = 0; }

@@ -12,7 +12,9 @@ public:
     explicit TSizePanel(QWidget* parent);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -27,6 +29,15 @@ private:
 // `zoomControls`, with a paint box filling it whose paint draws the zoom graph.
 void CreateZoomWindow(TPanel* graphPanel, const QWidget* zoomControls, TSizePanel*& zoomPanel,
                       TPaintBox*& zoomPaintBox, std::function<void()> paintZoomGraph);
+
+// How much of the zoom window stays inside the panel it floats in, in each
+// direction, so that its face can always be grabbed again.
+inline constexpr int kZoomPanelKeptInside = 40;
+
+// `geometry` moved, as little as need be, so that at least
+// kZoomPanelKeptInside pixels of it lie inside an area of size `area` both
+// across and down (all of it where the window or the area is smaller).
+QRect KeptReachable(const QRect& geometry, const QSize& area);
 
 // The geometry a drag from `code` gives, starting from `start` and moved by
 // `delta`; the size never drops below the minimum and the opposite edges stay.

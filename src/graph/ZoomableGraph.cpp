@@ -1,5 +1,6 @@
 #include "ZoomableGraph.h"
 
+#include "Application.h"
 #include "QPainterCanvas.h"
 #include "ScreenCursor.h"
 #include "SizePanel.h"
@@ -19,9 +20,9 @@ void ZoomableGraph::AttachGraph(const GraphControls& controls)
     };
     c_.Panel1->setMouseTracking(true);
     c_.Panel1->OnMouseMove = [this](Qt::KeyboardModifiers, int, int) { Panel1MouseMove(); };
-    QObject::connect(c_.CheckBox1, &QCheckBox::clicked, c_.CheckBox1, [this] { CheckBox1Click(); });
+    ConnectHandler(c_.CheckBox1, &QCheckBox::clicked, c_.CheckBox1, [this] { CheckBox1Click(); });
     for (QRadioButton* r : {c_.RadioButton1, c_.RadioButton2, c_.RadioButton3})
-        QObject::connect(r, &QRadioButton::clicked, r, [this] { RadioButton1Click(); });
+        ConnectHandler(r, &QRadioButton::clicked, r, [this] { RadioButton1Click(); });
 }
 
 void ZoomableGraph::CreateBandAndZoomWindow()

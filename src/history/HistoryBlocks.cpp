@@ -8,6 +8,7 @@
 
 void THistoryWindow::OpenPreviousLogFile1Click()
 {
+    const QString listed = OpenDialog2.FileName();
     if (!OpenDialog2.ExecuteOpen())
         return;
     const QString path = OpenDialog2.FileName();
@@ -16,9 +17,12 @@ void THistoryWindow::OpenPreviousLogFile1Click()
         ListLogBlocks(path, periods);
     } catch (const EInOutError& e) {
         // A file that opened but holds no whole record has no blocks to list;
-        // any other failure leaves the window as it was.
+        // any other failure leaves the window as it was, still on the file
+        // it lists, so that a block shown and exported is that file's.
         if (e.ErrorCode() == kIoReadBeyondEnd && periods.isEmpty())
             ListBox1->clear();
+        else
+            OpenDialog2.Options.FileName = listed;
         throw;
     }
     ListBox1->clear();

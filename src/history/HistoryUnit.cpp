@@ -54,6 +54,7 @@ THistoryWindow::THistoryWindow(QMdiArea* frame, const Clock& clock)
     : frame_(frame), clock_(clock), launcher_(std::make_unique<DesktopSpreadsheetLauncher>())
 {
     setWindowTitle("Historical Data");
+    setPalette(DesignPalette());
     setFont(PixelFont("Tahoma", 12, true));
     resize(1024, 742);
     BuildLayout();
@@ -79,7 +80,7 @@ void THistoryWindow::BuildLayout()
     BitBtn1 = new QPushButton(QIcon(ExportGlyph()), "View in Excel", Panel5);
     BitBtn1->setIconSize(QSize(16, 16));
     BitBtn1->setGeometry(8, 28, 153, 36);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunHandler([this] { BitBtn1Click(); }); });
+    ConnectHandler(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 
     Panel1 = new TPanel;
     Panel1->resize(249, height());
@@ -128,7 +129,7 @@ void THistoryWindow::BuildLayout()
     CheckBox2->move(8, 104);
     CheckBox2->adjustSize();
     CheckBox2->setChecked(true);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
+    ConnectHandler(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
 
     TabSheet3 = new QWidget;
     PageControl1->addTab(TabSheet3, "Tabular Data");

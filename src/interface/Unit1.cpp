@@ -22,6 +22,7 @@ TForm1::TForm1(QMdiArea* frame, const Clock& clock, SerialPortFactory openPort)
     : frame_(frame), clock_(clock), openPort_(std::move(openPort))
 {
     setWindowTitle("Harvix Incubator");
+    setPalette(DesignPalette());
     setFont(PixelFont("Tahoma", 12, true));
     resize(1024, 742);
     BuildLayout();
@@ -57,12 +58,15 @@ void TForm1::BuildLayout()
         pal.setColor(QPalette::WindowText, Qt::white);
         Panel2->setPalette(pal);
     }
-    Label11 = MakeLabel(Panel1, "Port Closed", 16, 80, 12, true);
+    // The status reads whole whatever the port's name: it has the column's
+    // width and the rows down to the button.
+    Label11 = new TNameStateLabel("Port Closed", Panel1);
+    Label11->setFont(PixelFont("Tahoma", 12, true));
+    Label11->setGeometry(16, 80, 153 - 16 - 4, 128 - 80 - 2);
     Button1 = new QPushButton("Open Port", Panel1);
     Button1->setGeometry(16, 128, 121, 41);
-    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    Label19 = new QLabel("Version 2.0  9th April 2013");
-    Label19->setFont(PixelFont("Tahoma", 11, false));
+    ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Label19 = MakeLabel(nullptr, "Version 2.0  9th April 2013", 0, 0, 11, false, Qt::black);
     Label19->resize(153, 16);
     Dock(Panel1, Label19, Align::Bottom);
 
@@ -143,7 +147,7 @@ void TForm1::BuildLayout()
     CheckBox2->move(8, 128);
     CheckBox2->adjustSize();
     CheckBox2->setChecked(true);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
+    ConnectHandler(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
 
     TabSheet5 = new QWidget;
     PageControl2->addTab(TabSheet5, "Tabular Data");
@@ -156,10 +160,10 @@ void TForm1::BuildLayout()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(600);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    ConnectHandler(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer2 = new QTimer(this);
     Timer2->setInterval(200);
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    ConnectHandler(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
     AttachGraph({PaintBox1, Panel7, Panel10, Panel1, Label15, CheckBox1, RadioButton1,
                  RadioButton2, RadioButton3});

@@ -7,6 +7,7 @@
 #include "MdiChild.h"
 #include "LogBlock.h"
 #include "SerialPort.h"
+#include "SessionLog.h"
 #include "ZoomableGraph.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ public:
     QLabel* Image1;
     TPanel* Panel1;
     TPanel* Panel2;
-    QLabel* Label11;
+    TNameStateLabel* Label11;
     QPushButton* Button1;
     QLabel* Label19;
     QTabWidget* PageControl1;
@@ -112,6 +113,8 @@ private:
     void BuildLayout();
     void HandleCompleteLine();
     void LoggingStep();
+    void LogOneMinute();
+    void FinishRotation();
     void ResetRxBuffer();
     bool PortIsOpen() const { return PortHandle == PortState::Open && port_; }
 
@@ -123,6 +126,8 @@ private:
     // A rotation whose new record could not be appended yet; retried each
     // logged minute so the completed block is never written over.
     bool rotationPending_ = false;
+    // The file of the session, checked before every write.
+    SessionLog sessionLog_;
     // The file of the last "Create New log" that succeeded.
     QString lastGoodLogFileName_;
     // Characters of an overlong line are dropped up to its terminator.

@@ -20,24 +20,28 @@ void TForm1::OpenSerialPort(bool ShowPicker)
         if (port_)
             port_->Close();
         port_.reset();
-        SetLabelCaption(Label11, name + " Port CLOSED");
+        Label11->SetStatus(name, " Port CLOSED");
     }
-    port_ = openPort_();
+    // With no name there is no device to try: "/dev/" itself would only
+    // answer that it is a directory.
+    port_ = name.isEmpty() ? nullptr : openPort_();
     const bool opened = port_ && port_->Open(DevicePathForPort(name));
     PortHandle = opened ? PortState::Open : PortState::Invalid;
-    SetLabelCaption(Label11, name + " OPEN");
+    Label11->SetStatus(name, " OPEN");
     if (!opened) {
-        const QString reason = port_ ? port_->LastError() : QString();
+        const QString reason = name.isEmpty() ? QString("No serial port has been chosen.")
+                               : port_        ? port_->LastError()
+                                              : QString();
         port_.reset();
         // The warning alone does not tell the user what to fix; the system's
         // reason goes to the event log.
         AppendEventLine(QString("%1 Port open failed: %2").arg(name, reason));
         MessageDlg("The serial port identifier is invalid or unsupported.", MsgDlgType::Warning,
                    MsgDlgButtons::OK);
-        SetLabelCaption(Label11, name + " Port Open FAILED");
+        Label11->SetStatus(name, " Port Open FAILED");
         return;
     }
-    SetLabelCaption(Label11, name + " Port OPEN");
+    Label11->SetStatus(name, " Port OPEN");
     LineTerminator = 10;
     LastMinute = 100;
     MaxTemp = -1000;

@@ -4,6 +4,7 @@
 
 #include "Formats.h"
 #include "LogFile.h"
+#include "SessionLog.h"
 
 #include <QCoreApplication>
 
@@ -58,14 +59,34 @@ void TForm1::StartLogBlock(bool NewFile)
     CurrentBlock.MinTemp = CurrentBlock.MinTempTime = 0;
     CurrentBlock.BlockStart = NewFile ? clock_.Now() : 0.0;
     CurrentBlock.BlockEnd = 0;
-    if (NewFile)
-        CreateLogFile(LogFileName, CurrentBlock);
-    else
-        AppendLogBlock(LogFileName, CurrentBlock);
-    ++LogRecordIndex;
+    // The index is the one the file has: an append whose bytes are in the
+    // file counts even when they could not be synced.
+    try {
+        if (NewFile)
+            sessionLog_.Create(LogFileName, CurrentBlock);
+        else
+            sessionLog_.Append(CurrentBlock);
+    } catch (...) {
+        if (!NewFile)
+            LogRecordIndex = sessionLog_.Index();
+        throw;
+    }
+    LogRecordIndex = sessionLog_.Index();
 }
 
 void TForm1::LoggingStep()
+{
+    try {
+        LogOneMinute();
+    } catch (const ELogReplaced&) {
+        // Another program has the file now: nothing more goes into it.
+        LoggingOn = false;
+        SetLabelCaption(Label17, "Logging OFF - log file replaced");
+        throw;
+    }
+}
+
+void TForm1::LogOneMinute()
 {
     if (!rotationPending_ && ++BlockSampleCount == 120) {
         try {
@@ -78,12 +99,17 @@ void TForm1::LoggingStep()
     if (rotationPending_) {
         // Until the new record is appended nothing is written, so the
         // completed block is never overwritten; a failure is reported and the
-        // rotation is tried again next minute.
-        StartLogBlock(false);
-        rotationPending_ = false;
-        BlockSampleCount = 0;
-        MaxTemp = -1000.0;
-        MinTemp = 1000.0;
+        // rotation is tried again next minute, unless the record got into
+        // the file all the same.
+        const int before = LogRecordIndex;
+        try {
+            StartLogBlock(false);
+        } catch (...) {
+            if (LogRecordIndex != before)
+                FinishRotation();
+            throw;
+        }
+        FinishRotation();
     }
     for (int i = 0; i < kBlockSlots; ++i) {
         CurrentBlock.Temperatures[i].SetText(FormatFloat00(WindowTemps[i]).left(10));
@@ -97,5 +123,13 @@ void TForm1::LoggingStep()
     if (BlockSampleCount == 0)
         CurrentBlock.BlockStart = clock_.Now();
     CurrentBlock.BlockEnd = clock_.Now();
-    WriteLogBlock(LogFileName, LogRecordIndex, CurrentBlock);
+    sessionLog_.Write(CurrentBlock);
+}
+
+void TForm1::FinishRotation()
+{
+    rotationPending_ = false;
+    BlockSampleCount = 0;
+    MaxTemp = -1000.0;
+    MinTemp = 1000.0;
 }

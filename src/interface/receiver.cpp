@@ -80,7 +80,7 @@ void TForm1::HandleCompleteLine()
     StringGrid1->SetCells(2, 1, LongTimeText(clock_.Now()));
     StringGrid1->SetCells(2, 2, LongTimeText(clock_.Now()));
     try {
-        const double t = StrToFloat(StringGrid1->Cells(1, 1));
+        const double t = StrToFloatReading(StringGrid1->Cells(1, 1));
         SetLabelCaption(Label7, FormatFloat00(t) + "°C");
         if (t > MaxTemp) {
             MaxTemp = t;
@@ -94,7 +94,7 @@ void TForm1::HandleCompleteLine()
             SetLabelCaption(Label5, FormatFloat00(MinTemp) + "°C at : " +
                                         FormatDateTime("hh:nn:ss", clock_.Now()));
         }
-        const double s = StrToFloat(StringGrid1->Cells(1, 2));
+        const double s = StrToFloatReading(StringGrid1->Cells(1, 2));
         SetLabelCaption(Label9, FormatFloat00(s) + "°C");
     } catch (const EConvertError&) {
         // A text that is not a number leaves the labels and extremes as they were.

@@ -37,6 +37,14 @@ qint64 PosixFile::Size() const
     return st.st_size;
 }
 
+std::pair<dev_t, ino_t> PosixFile::Identity() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        RaiseLastOSError(errno);
+    return {st.st_dev, st.st_ino};
+}
+
 qint64 PosixFile::ReadAt(char* buffer, qint64 count, qint64 offset) const
 {
     qint64 done = 0;

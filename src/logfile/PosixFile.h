@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/types.h>
+#include <utility>
+
 class PosixFile {
 public:
     // `flags` as for open(2); O_CLOEXEC is added. New files get mode 0666
@@ -18,6 +21,8 @@ public:
     ~PosixFile();
 
     qint64 Size() const;
+    // Device and inode: what the file is, whatever name it has now.
+    std::pair<dev_t, ino_t> Identity() const;
     // Reads until `count` bytes are in or the end of the file is reached;
     // returns the number of bytes read.
     qint64 ReadAt(char* buffer, qint64 count, qint64 offset) const;

@@ -1,11 +1,13 @@
 #include "Controls.h"
 
+#include "Application.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-TPanel::TPanel(QWidget* parent) : QWidget(parent), color_(palette().color(QPalette::Button))
+TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -15,7 +17,23 @@ void TPanel::SetCaption(const QString& caption)
     if (caption_ == caption)
         return;
     caption_ = caption;
+    UpdateCaptionTip();
     update();
+}
+
+QRect TPanel::CaptionRect() const { return rect().adjusted(3, 2, -3, -2); }
+
+QString TPanel::ShownCaption() const
+{
+    return fontMetrics().elidedText(caption_, Qt::ElideMiddle, CaptionRect().width());
+}
+
+void TPanel::UpdateCaptionTip() { setToolTip(ShownCaption() == caption_ ? QString() : caption_); }
+
+void TPanel::resizeEvent(QResizeEvent* e)
+{
+    UpdateCaptionTip();
+    QWidget::resizeEvent(e);
 }
 
 void TPanel::SetColor(const QColor& color)
@@ -32,7 +50,7 @@ void TPanel::SetBevel(Bevel bevel)
 
 void TPanel::PaintFrame(QPainter& p)
 {
-    p.fillRect(rect(), color_);
+    p.fillRect(rect(), Color());
     if (bevel_ == Bevel::None)
         return;
     const QColor light = bevel_ == Bevel::Raised ? Qt::white : QColor(160, 160, 160);
@@ -53,15 +71,19 @@ void TPanel::paintEvent(QPaintEvent*)
     if (!caption_.isEmpty()) {
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignCenter, caption_);
+        // A caption wider than the panel keeps both of its ends, which tell
+        // ports apart (/dev/serial/by-id/...-port0); the tool tip has it whole.
+        p.drawText(CaptionRect(), Qt::AlignCenter, ShownCaption());
     }
 }
 
 void TPanel::mouseMoveEvent(QMouseEvent* e)
 {
     if (OnMouseMove)
-        OnMouseMove(e->modifiers(), static_cast<int>(e->position().x()),
-                    static_cast<int>(e->position().y()));
+        RunHandler([&] {
+            OnMouseMove(e->modifiers(), static_cast<int>(e->position().x()),
+                        static_cast<int>(e->position().y()));
+        });
     QWidget::mouseMoveEvent(e);
 }
 
@@ -91,17 +113,70 @@ void TPaintBox::Invalidate()
 void TPaintBox::paintEvent(QPaintEvent*)
 {
     painting_ = true;
-    if (OnPaint) {
-        try {
-            OnPaint();
-        } catch (...) {
-            painting_ = false;
-            throw;
-        }
-    }
+    if (OnPaint)
+        RunHandler(OnPaint);
     painting_ = false;
     QPainter p(this);
     p.drawImage(0, 0, Canvas());
+}
+
+TNameStateLabel::TNameStateLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    state_ = text;
+}
+
+void TNameStateLabel::SetStatus(const QString& name, const QString& state)
+{
+    name_ = name;
+    state_ = state;
+    setText(name + state);
+    setToolTip(name + state);
+    update();
+}
+
+QStringList TNameStateLabel::ShownLines() const
+{
+    const QFontMetrics fm(font());
+    const int room = width();
+    if (fm.horizontalAdvance(name_ + state_) <= room)
+        return {name_ + state_};
+    QStringList lines;
+    if (!name_.isEmpty())
+        lines << fm.elidedText(name_, Qt::ElideMiddle, room);
+    // The state words are what the user must read: they wrap, never elide.
+    QString line;
+    for (const QString& word : state_.split(' ', Qt::SkipEmptyParts)) {
+        const QString wider = line.isEmpty() ? word : line + ' ' + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(wider) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = wider;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+void TNameStateLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics fm(font());
+    const QStringList lines = ShownLines();
+    if (lines.size() == 1 && lines[0] == name_ + state_) {
+        // Name and state apart, so each lands on whole pixels.
+        p.drawText(0, fm.ascent(), name_);
+        p.drawText(fm.horizontalAdvance(name_), fm.ascent(), state_);
+        return;
+    }
+    int y = fm.ascent();
+    for (const QString& line : lines) {
+        p.drawText(0, y, line);
+        y += fm.lineSpacing();
+    }
 }
 
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
@@ -112,22 +187,28 @@ ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons button
 void TPaintBox::mousePressEvent(QMouseEvent* e)
 {
     if (OnMouseDown)
-        OnMouseDown(e->button(), ShiftStateOf(e->modifiers(), e->buttons()),
-                    static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
+        RunHandler([&] {
+            OnMouseDown(e->button(), ShiftStateOf(e->modifiers(), e->buttons()),
+                        static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
+        });
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* e)
 {
     if (OnMouseMove)
-        OnMouseMove(ShiftStateOf(e->modifiers(), e->buttons()), static_cast<int>(e->position().x()),
-                    static_cast<int>(e->position().y()));
+        RunHandler([&] {
+            OnMouseMove(ShiftStateOf(e->modifiers(), e->buttons()),
+                        static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
+        });
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent* e)
 {
     if (OnMouseUp)
-        OnMouseUp(e->button(), ShiftStateOf(e->modifiers(), e->buttons()),
-                  static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
+        RunHandler([&] {
+            OnMouseUp(e->button(), ShiftStateOf(e->modifiers(), e->buttons()),
+                      static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
+        });
 }
 
 TStringGrid::TStringGrid(int colCount, int rowCount, int colWidth, int rowHeight, QWidget* parent)
@@ -147,7 +228,7 @@ TStringGrid::TStringGrid(int colCount, int rowCount, int colWidth, int rowHeight
         for (int r = 0; r < rowCount; ++r)
             if (c == 0 || r == 0) {
                 auto* item = new QTableWidgetItem;
-                item->setBackground(palette().color(QPalette::Button));
+                item->setBackground(DesignPalette().color(QPalette::Button));
                 item->setFlags(Qt::ItemIsEnabled);
                 setItem(r, c, item);
             }
@@ -191,6 +272,25 @@ void TStringGrid::SelectRow(int row)
         scrollToItem(item(row, 0), QAbstractItemView::PositionAtTop);
 }
 
+QPalette DesignPalette()
+{
+    const QColor face(240, 240, 240), black(0, 0, 0), white(255, 255, 255);
+    const QColor shadow(160, 160, 160), dark(105, 105, 105);
+    QPalette p(black, face, white, dark, shadow, black, white, white, face);
+    p.setColor(QPalette::Midlight, QColor(227, 227, 227));
+    p.setColor(QPalette::AlternateBase, QColor(233, 231, 227));
+    p.setColor(QPalette::Highlight, QColor(0, 120, 215));
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(QPalette::ToolTipText, black);
+    p.setColor(QPalette::PlaceholderText, dark);
+    p.setColor(QPalette::Link, QColor(0, 0, 255));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    return p;
+}
+
 QFont PixelFont(const QString& family, int pixels, bool bold)
 {
     QFont f(family);
@@ -227,13 +327,19 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+int TListBox::ItemIndex() const
+{
+    const QList<QListWidgetItem*> chosen = selectedItems();
+    return chosen.isEmpty() ? -1 : row(chosen.first());
+}
+
 void TListBox::SetItemIndex(int index)
 {
     if (index < 0 || index >= count()) {
         setCurrentRow(-1);
         clearSelection();
     } else {
-        setCurrentRow(index);
+        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
     }
 }
 
@@ -243,19 +349,34 @@ QString TListBox::Item(int index) const
     return it ? it->text() : QString();
 }
 
+void TListBox::Click()
+{
+    if (OnClick)
+        RunHandler(OnClick);
+}
+
 void TListBox::mousePressEvent(QMouseEvent* e)
 {
     QListWidget::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint()) && OnClick)
-        OnClick();
+    pressedOnItem_ = e->button() == Qt::LeftButton && itemAt(e->position().toPoint());
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    QListWidget::mouseReleaseEvent(e);
+    // The highlight follows the pointer while the button is down: the entry
+    // under it at the release is the one chosen.
+    if (e->button() == Qt::LeftButton && pressedOnItem_ && ItemIndex() >= 0)
+        Click();
+    pressedOnItem_ = false;
 }
 
 void TListBox::keyPressEvent(QKeyEvent* e)
 {
-    const int before = currentRow();
+    const int before = ItemIndex();
     QListWidget::keyPressEvent(e);
-    if (currentRow() != before && currentRow() >= 0 && OnClick)
-        OnClick();
+    if (ItemIndex() != before && ItemIndex() >= 0)
+        Click();
 }
 
 QLabel* MakeCaptionLabel(QWidget* parent, const QString& text, int y, const QColor& color)

@@ -18,7 +18,8 @@ public:
     explicit TPanel(QWidget* parent = nullptr);
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
-    QColor Color() const { return color_; }
+    // The face: the colour set, or the window's button face.
+    QColor Color() const { return color_.isValid() ? color_ : palette().color(QPalette::Button); }
     void SetColor(const QColor& color);
     Bevel BevelOuter() const { return bevel_; }
     void SetBevel(Bevel bevel);
@@ -27,11 +28,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     // The face and the bevel, for subclasses that paint more on top.
     void PaintFrame(QPainter& painter);
 
 private:
+    // A caption wider than the panel keeps both of its ends, which tell
+    // ports apart (/dev/serial/by-id/...-port0); the tool tip has it whole.
+    QRect CaptionRect() const;
+    QString ShownCaption() const;
+    void UpdateCaptionTip();
+
     QString caption_;
     QColor color_;
     Bevel bevel_ = Bevel::Raised;
@@ -83,12 +91,16 @@ public:
 };
 
 // A list box whose OnClick fires on the user's choice (mouse or keyboard)
-// only; setting the selection in code does not fire it.
+// only; setting the selection in code does not fire it. The chosen entry is
+// the highlighted one: a press on one entry and a release on another chooses
+// the second, and focus arriving by Tab, which makes an entry current
+// without highlighting it, chooses nothing.
 class TListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TListBox(QWidget* parent = nullptr);
-    int ItemIndex() const { return currentRow(); }
+    // The highlighted entry, -1 for none.
+    int ItemIndex() const;
     void SetItemIndex(int index);
     QString Item(int index) const;
 
@@ -96,10 +108,40 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Click();
+    bool pressedOnItem_ = false;
+};
+
+// A status text made of a name and a state ("ttyUSB0" and " Port Open
+// FAILED"). Its text is the two joined; it is drawn in its fixed width with
+// the state words always whole: the name alone is shortened in the middle,
+// and the state goes to a line of its own when both do not fit on one. The
+// whole text is the tool tip.
+class TNameStateLabel : public QLabel {
+    Q_OBJECT
+public:
+    TNameStateLabel(const QString& text, QWidget* parent);
+    void SetStatus(const QString& name, const QString& state);
+    // The lines as drawn.
+    QStringList ShownLines() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString name_, state_;
 };
 
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+// The colours the windows are designed in: the light button face, black
+// texts on it, white fields. Each window sets it on itself, so a dark desktop
+// theme cannot turn the designed black texts light or the faces dark.
+QPalette DesignPalette();
 
 // Fonts by pixel height, as the forms give them.
 QFont PixelFont(const QString& family, int pixels, bool bold);

@@ -15,7 +15,8 @@ QString TwoDigits(int v) { return QString::number(v).rightJustified(2, '0'); }
 // Digits, an optional fraction after `mark`, an optional exponent; sign and
 // blanks are handled by the caller. Returns the number in the C form that
 // std::from_chars reads, or nothing when the text is not of that shape.
-std::optional<std::string> NumberShape(const QString& text, qsizetype pos, qsizetype end, QChar mark)
+std::optional<std::string> NumberShape(const QString& text, qsizetype pos, qsizetype end,
+                                       QStringView marks)
 {
     std::string out;
     bool digits = false;
@@ -24,7 +25,7 @@ std::optional<std::string> NumberShape(const QString& text, qsizetype pos, qsize
         ++pos;
         digits = true;
     }
-    if (pos < end && text.at(pos) == mark) {
+    if (pos < end && marks.contains(text.at(pos))) {
         out += '.';
         ++pos;
         while (pos < end && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
@@ -83,7 +84,7 @@ long long DecimalMagnitude(const std::string& number)
     return exponent - static_cast<long long>(firstFrac);
 }
 
-bool ParseNumber(const QString& text, QChar mark, bool trailingBlanks, double& value)
+bool ParseNumber(const QString& text, QStringView marks, bool trailingBlanks, double& value)
 {
     qsizetype pos = 0;
     qsizetype end = text.size();
@@ -97,7 +98,7 @@ bool ParseNumber(const QString& text, QChar mark, bool trailingBlanks, double& v
         negative = text.at(pos) == '-';
         ++pos;
     }
-    const auto shape = NumberShape(text, pos, end, mark);
+    const auto shape = NumberShape(text, pos, end, marks);
     if (!shape)
         return false;
     double v = 0;
@@ -119,84 +120,29 @@ bool ParseNumber(const QString& text, QChar mark, bool trailingBlanks, double& v
     throw EConvertError(QString("'%1' is not a valid date and time").arg(text));
 }
 
-// Reads unsigned decimal fields separated by `sep`; false on anything else.
-bool ReadFields(const QString& text, QChar sep, QList<int>& fields, QList<int>& widths)
+double StrictNumber(const QString& text, QStringView marks)
 {
-    for (const QString& part : text.split(sep)) {
-        if (part.isEmpty() || part.size() > 4)
-            return false;
-        int v = 0;
-        for (const QChar c : part) {
-            if (c.unicode() < '0' || c.unicode() > '9')
-                return false;
-            v = v * 10 + (c.unicode() - '0');
-        }
-        fields.append(v);
-        widths.append(static_cast<int>(part.size()));
-    }
-    return true;
+    double v = 0;
+    if (!ParseNumber(text, marks, true, v))
+        throw EConvertError(QString("'%1' is not a valid floating point value").arg(text));
+    return v;
 }
 
-bool ParseDate(const QString& text, int currentYear, DateTimeParts& p)
+// "ab?cd?ef": three two-digit fields with one non-digit between each pair.
+bool ReadTwoDigitTriple(const QString& text, int& first, int& second, int& third)
 {
-    const RegionalSettings& rs = Regional();
-    QList<int> f, w;
-    if (!ReadFields(text, rs.DateSeparator, f, w) || f.size() != 3)
+    if (text.size() != 8)
         return false;
-    int yearIndex = 2;
-    switch (rs.ShortDateOrder) {
-    case DateOrder::DayMonthYear: p.day = f[0]; p.month = f[1]; break;
-    case DateOrder::MonthDayYear: p.month = f[0]; p.day = f[1]; break;
-    case DateOrder::YearMonthDay: yearIndex = 0; p.month = f[1]; p.day = f[2]; break;
-    }
-    p.year = f[yearIndex];
-    if (w[yearIndex] <= 2) {
-        const int start = currentYear - 50;
-        p.year += start - start % 100;
-        if (p.year < start)
-            p.year += 100;
-    }
-    return true;
-}
-
-bool ParseTime(QString text, DateTimeParts& p)
-{
-    const RegionalSettings& rs = Regional();
-    int addHours = -1;  // -1: 24-hour text; 0 AM; 12 PM
-    const auto stripSuffix = [&](const QString& suffix, int add) {
-        if (!suffix.isEmpty() && text.endsWith(suffix, Qt::CaseInsensitive)) {
-            text.chop(suffix.size());
-            text = text.trimmed();
-            addHours = add;
-            return true;
-        }
-        return false;
-    };
-    if (!stripSuffix(rs.TimeAMString, 0))
-        stripSuffix(rs.TimePMString, 12);
-    QString msPart;
-    const qsizetype dot = text.indexOf('.');
-    if (dot >= 0 && rs.TimeSeparator != '.') {
-        msPart = text.mid(dot + 1);
-        text.truncate(dot);
-    }
-    QList<int> f, w;
-    if (!ReadFields(text, rs.TimeSeparator, f, w) || f.size() < 2 || f.size() > 3)
-        return false;
-    p.hour = f[0];
-    p.minute = f[1];
-    p.second = f.size() == 3 ? f[2] : 0;
-    if (!msPart.isEmpty()) {
-        QList<int> m, mw;
-        if (!ReadFields(msPart, QChar(0), m, mw) || m.size() != 1)
+    const auto digit = [&](int i) { return text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9'; };
+    const auto field = [&](int i) { return (text.at(i).unicode() - '0') * 10 + (text.at(i + 1).unicode() - '0'); };
+    for (const int i : {0, 1, 3, 4, 6, 7})
+        if (!digit(i))
             return false;
-        p.msec = m[0];
-    }
-    if (addHours >= 0) {
-        if (p.hour < 1 || p.hour > 12)
-            return false;
-        p.hour = p.hour % 12 + addHours;
-    }
+    if (digit(2) || digit(5))
+        return false;
+    first = field(0);
+    second = field(3);
+    third = field(6);
     return true;
 }
 
@@ -280,47 +226,48 @@ QString LongTimeText(TDateTime value)
 
 double StrToFloat(const QString& text)
 {
-    double v = 0;
-    if (!ParseNumber(text, Regional().DecimalSeparator, true, v))
-        throw EConvertError(QString("'%1' is not a valid floating point value").arg(text));
-    return v;
+    const QChar mark = Regional().DecimalSeparator;
+    return StrictNumber(text, QStringView(&mark, 1));
+}
+
+double StrToFloatReading(const QString& text)
+{
+    const QChar marks[] = {Regional().DecimalSeparator, '.'};
+    return StrictNumber(text, QStringView(marks, 2));
+}
+
+double StrToFloatStored(const QString& text)
+{
+    const QChar marks[] = {Regional().DecimalSeparator, '.', ','};
+    return StrictNumber(text, QStringView(marks, 3));
 }
 
 bool TryParseDotFloat(const QString& text, double& value)
 {
-    return ParseNumber(text, '.', false, value);
+    return ParseNumber(text, u".", false, value);
 }
 
-TDateTime StrToDateTime(const QString& text, int currentYear)
+TDateTime TableDateToDateTime(const QString& text, int currentYear)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    int day = 0, month = 0, year = 0;
+    if (!ReadTwoDigitTriple(text, day, month, year))
         BadDateTime(text);
-    const RegionalSettings& rs = Regional();
-    QString datePart, timePart;
-    const qsizetype blank = t.indexOf(' ');
-    const QString first = blank < 0 ? t : t.left(blank);
-    if (first.contains(rs.DateSeparator) && !first.contains(rs.TimeSeparator)) {
-        datePart = first;
-        timePart = blank < 0 ? QString() : t.mid(blank + 1).trimmed();
-    } else {
-        timePart = t;
-    }
-    DateTimeParts p;
-    TDateTime date = 0;
-    if (!datePart.isEmpty()) {
-        if (!ParseDate(datePart, currentYear, p) ||
-            !TryEncodeDateTime({p.year, p.month, p.day, 0, 0, 0, 0}, date))
-            BadDateTime(text);
-    }
-    TDateTime time = 0;
-    if (!timePart.isEmpty()) {
-        DateTimeParts tp;
-        TDateTime encoded = 0;
-        if (!ParseTime(timePart, tp) ||
-            !TryEncodeDateTime({1899, 12, 30, tp.hour, tp.minute, tp.second, tp.msec}, encoded))
-            BadDateTime(text);
-        time = encoded;
-    }
-    return date >= 0 ? date + time : date - time;
+    const int start = currentYear - 50;
+    year += start - start % 100;
+    if (year < start)
+        year += 100;
+    TDateTime out = 0;
+    if (!TryEncodeDateTime({year, month, day, 0, 0, 0, 0}, out))
+        BadDateTime(text);
+    return out;
+}
+
+TDateTime TableTimeToDateTime(const QString& text)
+{
+    int hour = 0, minute = 0, second = 0;
+    TDateTime out = 0;
+    if (!ReadTwoDigitTriple(text, hour, minute, second) ||
+        !TryEncodeDateTime({1899, 12, 30, hour, minute, second, 0}, out))
+        BadDateTime(text);
+    return out;
 }

@@ -26,7 +26,22 @@ double StrToFloat(const QString& text);
 // does not convert.
 bool TryParseDotFloat(const QString& text, double& value);
 
-// A date, a time, or both, in the regional order and separators. A two-digit
-// year falls in the hundred years from currentYear - 50. Throws EConvertError
+// A reading from the serial line: the controller sends "." whatever the
+// region, so "." is read as well as the regional separator; otherwise as
+// StrToFloat, with the same error.
+double StrToFloatReading(const QString& text);
+
+// A number text of a log or a block table: "0.00" texts never hold a
+// thousands separator, so "." and "," both read as the decimal mark (a log
+// may come from a PC with other regional settings), and so does the regional
+// separator. Otherwise as StrToFloat, with the same error.
+double StrToFloatStored(const QString& text);
+
+// The block tables' "dd/mm/yy" and "hh:nn:ss" texts read back by that
+// pattern, day first whatever the region: two digits per field and any one
+// non-digit between them (the separators in force when the table was
+// written). A two-digit year falls in the hundred years from
+// currentYear - 50. Anything else throws EConvertError
 // "'<text>' is not a valid date and time".
-TDateTime StrToDateTime(const QString& text, int currentYear);
+TDateTime TableDateToDateTime(const QString& text, int currentYear);
+TDateTime TableTimeToDateTime(const QString& text);

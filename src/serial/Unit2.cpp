@@ -15,6 +15,7 @@ TForm2::TForm2(const PortListSources& sources, QWidget* parent)
       sources_(sources)
 {
     setWindowTitle("Serial Port");
+    setPalette(DesignPalette());
     setFont(PixelFont("Tahoma", 11, true));
     setFixedSize(382, 193);
     setModal(true);
@@ -41,8 +42,8 @@ TForm2::TForm2(const PortListSources& sources, QWidget* parent)
     Button1->setGeometry(100, 112, 78, 25);
     Button2 = new QPushButton("Cancel", Panel1);
     Button2->setGeometry(184, 112, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     FormCreate();
 }
 

@@ -20,6 +20,7 @@ TForm4::TForm4(FrameServices services) : services_(std::move(services))
 {
     Form4 = this;
     setWindowTitle("Harvix Incubator Logging Software");
+    setPalette(DesignPalette());
     setWindowIcon(ApplicationIcon());
     setFont(PixelFont("MS Sans Serif", 11, false));
     ClientArea = new QMdiArea;
@@ -30,7 +31,7 @@ TForm4::TForm4(FrameServices services) : services_(std::move(services))
     File1 = MainMenu1->addMenu("&File");
     const auto item = [this](const QString& caption, void (TForm4::*handler)()) {
         QAction* action = File1->addAction(caption);
-        connect(action, &QAction::triggered, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+        ConnectHandler(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
     ViewInterface1 = item("&View Interface", &TForm4::ViewInterface1Click);
@@ -43,7 +44,7 @@ TForm4::TForm4(FrameServices services) : services_(std::move(services))
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(250);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    ConnectHandler(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     resize(680, 422 + MainMenu1->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())

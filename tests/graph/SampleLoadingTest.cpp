@@ -1,5 +1,6 @@
 #include "SampleLoading.h"
 
+#include "Formats.h"
 #include "RegionalSettings.h"
 
 #include <gtest/gtest.h>
@@ -80,15 +81,12 @@ TEST_F(SampleLoadingTest, StoresEachValueAsItConvertsAndStopsAtTheFirstFailure)
     EXPECT_FALSE(grid.Read(1, 5));
 }
 
-TEST_F(SampleLoadingTest, ADateTheLocaleCannotReadKeepsTheValuesOfItsRow)
+TEST_F(SampleLoadingTest, ATextNotOfTheTablesPatternKeepsTheValuesOfItsRow)
 {
-    RegionalSettings dotted;
-    dotted.DateSeparator = '.';
-    SetRegional(dotted);
     FakeGrid grid({
         {"25.00", "30.00", "16.12.26", "10:00:00"},
-        {"26.00", "31.00", "16/12/26", "10:01:00"},
-        {"27.00", "32.00", "16.12.26", "10:02:00"},
+        {"26.00", "31.00", "16/12/2026", "10:01:00"},
+        {"27.00", "32.00", "16/12/26", "10:02:00"},
     });
     PlotSamples s;
     const int phase = LoadGridSamples(s, grid.Reader(), GridRowOrder::RecordOrder, 2026);
@@ -101,20 +99,58 @@ TEST_F(SampleLoadingTest, ADateTheLocaleCannotReadKeepsTheValuesOfItsRow)
     EXPECT_EQ(s.Temps[2], 0);
 }
 
-TEST_F(SampleLoadingTest, NumbersAreReadWithTheRegionalDecimalSeparatorOnly)
+TEST_F(SampleLoadingTest, NumbersAreReadWithEitherDecimalMark)
 {
     RegionalSettings comma;
     comma.DecimalSeparator = ',';
     SetRegional(comma);
     FakeGrid grid({
         {"25,50", "30,00", "16/12/26", "10:00:00"},
-        {"26.50", "31,00", "16/12/26", "10:01:00"},
+        {"26.50", "31,25", "16/12/26", "10:01:00"},
+        {"1.234,5", "31.00", "16/12/26", "10:02:00"},
     });
     PlotSamples s;
     LoadGridSamples(s, grid.Reader(), GridRowOrder::RecordOrder, 2026);
     EXPECT_DOUBLE_EQ(s.Temps[0], 25.5);
-    EXPECT_EQ(s.Temps[1], 0);
-    EXPECT_EQ(s.Setpoints[1], 0);
+    EXPECT_DOUBLE_EQ(s.Temps[1], 26.5);
+    EXPECT_DOUBLE_EQ(s.Setpoints[1], 31.25);
+    EXPECT_EQ(s.Temps[2], 0);  // one mark only: "0.00" texts have no thousands separator
+}
+
+// A block logged under one region and shown under another: the numbers keep
+// the writer's decimal mark, the table's dates and times the reader's
+// separators, day first. Days after the 12th read as months under a
+// month-first region unless read by the table's own pattern.
+TEST_F(SampleLoadingTest, ABlockWrittenUnderOneRegionIsReadUnderEvery)
+{
+    const char* regions[] = {"C", "en_US", "en_GB", "de_DE", "fi_FI", "fr_FR"};
+    const TDateTime first = EncodeDateTime(2026, 12, 16, 22, 30, 0);  // runs into the 17th
+    for (const char* writer : regions) {
+        SetRegional(RegionalSettings::FromLocale(QLocale(writer)));
+        std::vector<QString> temps, setpoints;
+        for (int i = 0; i < kPlotSlots; ++i) {
+            temps.push_back(FormatFloat00(36.0 + i / 100.0));
+            setpoints.push_back(FormatFloat00(i == 7 ? -1000.0 : 37.5));
+        }
+        for (const char* reader : regions) {
+            SCOPED_TRACE(std::string(writer) + " -> " + reader);
+            SetRegional(RegionalSettings::FromLocale(QLocale(reader)));
+            std::vector<Row> rows;
+            for (int i = 0; i < kPlotSlots; ++i) {
+                const TDateTime t = first + i / 1440.0;
+                rows.push_back({temps[i], setpoints[i], FormatDateTime("dd/mm/yy", t),
+                                FormatDateTime("hh:nn:ss", t)});
+            }
+            FakeGrid grid(rows);
+            PlotSamples s;
+            EXPECT_EQ(LoadGridSamples(s, grid.Reader(), GridRowOrder::RecordOrder, 2026), 1);
+            for (int i = 0; i < kPlotSlots; ++i) {
+                ASSERT_NEAR(s.Temps[i], 36.0 + i / 100.0, 1e-9) << i;
+                ASSERT_EQ(s.Setpoints[i], i == 7 ? -1000.0 : 37.5) << i;
+                ASSERT_NEAR(s.Times[i], first + i / 1440.0, 1e-9) << i;
+            }
+        }
+    }
 }
 
 TEST_F(SampleLoadingTest, TwoDigitYearsFallInTheWindowOfTheCurrentYear)

@@ -26,3 +26,20 @@ TEST(ZoomWindowDrag, EdgesAndCornersResizeAndTheFaceMoves)
     for (const Case& c : cases)
         EXPECT_EQ(DraggedGeometry(c.code, start, c.delta), c.expected) << "code " << c.code;
 }
+
+TEST(ZoomWindowDrag, TheWindowKeepsEnoughOfItselfInsideItsPanel)
+{
+    const QSize area(800, 600);
+    struct Case { QRect geometry; QPoint expected; };
+    const Case cases[] = {
+        {QRect(100, 50, 400, 400), QPoint(100, 50)},      // inside: stays
+        {QRect(-300, 50, 400, 400), QPoint(-300, 50)},    // 100 pixels still inside
+        {QRect(-390, 50, 400, 400), QPoint(-360, 50)},    // only 10: back to 40
+        {QRect(900, 700, 400, 400), QPoint(760, 560)},    // wholly beyond the far corner
+        {QRect(-5000, -5000, 100, 100), QPoint(-60, -60)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptReachable(c.geometry, area).topLeft(), c.expected) << c.geometry.x();
+    // A panel smaller than the margin keeps the window's corner in it.
+    EXPECT_EQ(KeptReachable(QRect(500, 500, 400, 400), QSize(20, 20)).topLeft(), QPoint(0, 0));
+}

@@ -1,6 +1,7 @@
 #include "HistoryFixture.h"
 #include "HistoryLogs.h"
 #include "LogFile.h"
+#include "RegionalSettings.h"
 
 #include <QFile>
 
@@ -204,6 +205,35 @@ TEST(HistoryBlocksTest, PickingABlockDrawsItsGraphNewestSampleAtTheValueAxis)
     EXPECT_FALSE(navyNear(axis - 20, 10));
     EXPECT_TRUE(navyNear(axis / 4, 10));
     EXPECT_FALSE(navyNear(axis / 4, 50));
+}
+
+// Logged after the 12th on one PC, viewed on another: the graph is drawn
+// whatever the two regions' decimal marks and date orders.
+TEST(HistoryBlocksTest, ALogFromAnotherRegionIsDrawn)
+{
+    const RegionalSettings saved = Regional();
+    for (const char* writerMark : {".", ","})
+        for (const char* reader : {"en_US", "de_DE", "fi_FI", "C"}) {
+            SCOPED_TRACE(std::string(reader) + " reading marks " + writerMark);
+            SetRegional(RegionalSettings::FromLocale(QLocale(reader)));
+            HistoryFixture f;
+            const QString log = f.Path("run1.hvx");
+            TLogBlock block = NumberedBlock(0, EncodeDateTime(2026, 12, 16, 9, 0, 0));
+            for (int i = 0; i < kBlockSlots; ++i)
+                block.Temperatures[i].SetText(QString("36") + writerMark + "25");
+            CreateLogFile(log, block);
+            f.Open(log);
+            f.Window->PageControl1->setCurrentWidget(f.Window->TabSheet2);
+            f.Pick(0);
+            const QImage& img = f.Window->PaintBox1->Canvas();
+            const int y = img.height() - 20 - static_cast<int>(36.25 * (img.height() - 40) / 60.0 + 0.5);
+            int navy = 0;
+            for (int x = 60; x < img.width() - 60; ++x)
+                for (int dy = -1; dy <= 1; ++dy)
+                    navy += img.pixelColor(x, y + dy) == QColor(0, 0, 128);
+            EXPECT_GT(navy, (img.width() - 120) / 2);
+        }
+    SetRegional(saved);
 }
 
 TEST(HistoryBlocksTest, AFreshRecordShowsAnEmptyTableWithItsExtremes)

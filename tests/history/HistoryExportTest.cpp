@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +30,19 @@ QStringList Exports(const HistoryFixture& f)
     return QDir(f.Dir.path()).entryList({"*.txt"}, QDir::Files);
 }
 
-TEST(HistoryExportTest, WritesTheShownBlockByteForByteAndOpensIt)
+// run1.hvx with the partial block and the comma block, listed.
+void OpenTwoBlockLog(HistoryFixture& f)
 {
-    HistoryFixture f;
     const QString log = f.Path("run1.hvx");
     CreateLogFile(log, PartialExportBlock());
     AppendLogBlock(log, CommaExportBlock());
     f.Open(log);
+}
+
+TEST(HistoryExportTest, WritesTheShownBlockByteForByteAndOpensIt)
+{
+    HistoryFixture f;
+    OpenTwoBlockLog(f);
     const QString exported = f.Path("run1 142305.txt");
 
     struct Case {
@@ -56,6 +64,53 @@ TEST(HistoryExportTest, WritesTheShownBlockByteForByteAndOpensIt)
         EXPECT_EQ(f.Launcher->Opened.back(), exported);
     }
     EXPECT_EQ(f.Launcher->Opened.size(), 2u);
+}
+
+TEST(HistoryExportTest, AfterAFailedOpeningTheExportIsStillOfTheListedFile)
+{
+    HistoryFixture f;
+    const QString listed = f.Path("run1.hvx");
+    CreateLogFile(listed, PartialExportBlock());
+    f.Open(listed);
+    f.Open(f.Path("missing.hvx"));  // reported, and the list stays on run1
+    ASSERT_EQ(f.Dialogs.Messages.size(), 1u);
+    f.Dialogs.Messages.clear();
+
+    f.Pick(0);
+    f.ClickExport();
+    EXPECT_TRUE(f.Dialogs.Messages.empty());
+    EXPECT_EQ(Exports(f), QStringList{"run1 142305.txt"});
+    EXPECT_EQ(ReadAll(f.Path("run1 142305.txt")), Fixture("export-partial.txt"));
+}
+
+// The block shown and the block exported are always the highlighted entry.
+TEST(HistoryExportTest, TheChosenEntryIsTheHighlightedOne)
+{
+    HistoryFixture f;
+    OpenTwoBlockLog(f);
+    TListBox* list = f.Window->ListBox1;
+
+    // Focus arriving by Tab makes an entry current without choosing it.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(list, &focusIn);
+    ASSERT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    f.ClickExport();
+    EXPECT_EQ(f.Dialogs.Texts(), QStringList{"Please select a valid log file, and time period."});
+    EXPECT_TRUE(Exports(f).isEmpty());
+
+    // A press on entry 0 and a release on entry 1 chooses entry 1.
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, first);
+    QMouseEvent drag(QEvent::MouseMove, second, list->viewport()->mapToGlobal(second), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drag);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(f.Window->StringGrid2->Cells(1, 1), "36,59");  // entry 1's newest sample
+    f.ClickExport();
+    EXPECT_EQ(ReadAll(f.Path("run1 142305.txt")), Fixture("export-comma.txt"));
 }
 
 TEST(HistoryExportTest, RefusesWithoutALogFileOrAChosenPeriod)

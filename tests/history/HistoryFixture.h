@@ -58,12 +58,14 @@ struct HistoryFixture {
     {
         Dialogs.Files.push_back(path);
         RunHandler([this] { Window->OpenPreviousLogFile1Click(); });
+        FlushErrorReports();
     }
 
     // "Open Previous Log File" with the dialog cancelled.
     void OpenCancelled()
     {
         RunHandler([this] { Window->OpenPreviousLogFile1Click(); });
+        FlushErrorReports();
     }
 
     // A click on entry `index` of the time list.
@@ -77,7 +79,11 @@ struct HistoryFixture {
                           list->visualItemRect(item).center());
     }
 
-    void ClickExport() { QTest::mouseClick(Window->BitBtn1, Qt::LeftButton); }
+    void ClickExport()
+    {
+        QTest::mouseClick(Window->BitBtn1, Qt::LeftButton);
+        FlushErrorReports();
+    }
 
     QStringList ListEntries() const
     {

@@ -59,4 +59,30 @@ TEST(HistoryGraphTest, TheBandAndTheZoomWindowFollowTheMouseAndTheZoomControls)
     EXPECT_EQ(w->GridPhase, 0);
 }
 
+TEST(HistoryGraphTest, TheZoomWindowCannotBeDraggedOutOfReach)
+{
+    HistoryFixture f;
+    THistoryWindow* w = f.Window;
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+    TSizePanel* zoom = w->ZoomPanel;
+    const auto reachable = [&] {
+        const QRect inside = zoom->geometry().intersected(w->Panel7->rect());
+        return inside.width() >= kZoomPanelKeptInside && inside.height() >= kZoomPanelKeptInside;
+    };
+    const QPoint face(200, 200);
+    for (const QPoint away : {QPoint(5000, 5000), QPoint(-5000, 300), QPoint(0, -5000)}) {
+        SendMouse(zoom, QEvent::MouseButtonPress, face, Qt::LeftButton, Qt::NoModifier);
+        SendMouse(zoom, QEvent::MouseMove, face + away, Qt::LeftButton, Qt::NoModifier);
+        SendMouse(zoom, QEvent::MouseButtonRelease, face + away, Qt::NoButton, Qt::NoModifier);
+        EXPECT_TRUE(reachable()) << away.x() << "," << away.y();
+    }
+    // Left near the far corner, then the panel it floats in shrinks.
+    SendMouse(zoom, QEvent::MouseButtonPress, face, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(zoom, QEvent::MouseMove, face + QPoint(5000, 5000), Qt::LeftButton, Qt::NoModifier);
+    SendMouse(zoom, QEvent::MouseButtonRelease, face, Qt::NoButton, Qt::NoModifier);
+    w->Panel7->resize(300, 200);
+    EXPECT_TRUE(reachable());
+}
+
 }  // namespace

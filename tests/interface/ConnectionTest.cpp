@@ -53,8 +53,9 @@ TEST(Connection, CancelOnTheFirstOpeningFailsWithTheWarningAndStopsTheTimers)
     EXPECT_FALSE(f.Timer2->isActive());
     EXPECT_EQ(f.LastMinute, 7);
     EXPECT_EQ(f.MaxTemp, 30);
-    // The system's reason is in the event log, where the user can act on it.
-    EXPECT_EQ(f.Memo1->toPlainText(), " Port open failed: No such file or directory");
+    // No device was tried; the event log says why in words the user can act on.
+    EXPECT_EQ(fx.Line->Opens, 0);
+    EXPECT_EQ(f.Memo1->toPlainText(), " Port open failed: No serial port has been chosen.");
 }
 
 TEST(Connection, ReopeningClosesTheOldPortAndResetsOnlyTheConnectionState)

@@ -59,6 +59,7 @@ TEST(FourHours, EveryLoggedMinuteHoldsTheLastReadingBeforeIt)
             lastMinute = minute;
         }
     }
+    FlushErrorReports();
     ASSERT_TRUE(fx.Dialogs.Messages.empty()) << fx.Dialogs.Texts().join("\n").toStdString();
     ASSERT_EQ(samples.size(), 240u);
 

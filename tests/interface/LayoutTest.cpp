@@ -2,6 +2,7 @@
 // where, what they read, their colours and fonts, and the state of its fields.
 #include "InterfaceFixture.h"
 #include "LogBlock.h"
+#include "InkImage.h"
 #include "SizePanel.h"
 
 #include <QAbstractButton>
@@ -129,7 +130,7 @@ TEST_F(LayoutTest, ControlsSitWhereTheFormPutsThem)
         C("Image1", w.Image1, "QLabel", w.Panel6).At(QRect(7, 4, 106, 59)),
         C("Panel1", w.Panel1, "TPanel", &w).At(QRect(0, 70, 153, H - 70)),
         C("Panel2", w.Panel2, "TPanel", w.Panel1).At(QRect(16, 16, 121, 57)).Reads("").Face(olive).Ink(white).Font(16, true).Edge(Bevel::Lowered),
-        C("Label11", w.Label11, "QLabel", w.Panel1).At(16, 80).Reads("Port Closed").Font(12, true),
+        C("Label11", w.Label11, "TNameStateLabel", w.Panel1).At(16, 80).Reads("Port Closed").Font(12, true),
         C("Button1", w.Button1, "QPushButton", w.Panel1).At(QRect(16, 128, 121, 41)).Reads("Open Port").Font(12, true),
         C("Label19", w.Label19, "QLabel", w.Panel1)
             .At(QRect(0, p1.height() - w.Label19->height(), 153, w.Label19->height()))
@@ -425,3 +426,75 @@ TEST_F(LayoutTest, TheUserCannotCloseOrMoveTheWindow)
 }
 
 }  // namespace
+
+// Whatever the port's name, the state words are drawn whole where the user
+// can see them, and the name keeps both of its ends.
+TEST_F(LayoutTest, ThePortStatusReadsWholeWhateverTheName)
+{
+    Settle();
+    const QString longName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9XK3QTZ-if00-port0";
+    struct Case { QString name, state; };
+    const Case cases[] = {
+        {"ttyUSB0", " Port Open FAILED"}, {"ttyUSB0", " Port OPEN"}, {"ttyS0", " Port CLOSED"},
+        {longName, " Port Open FAILED"},  {longName, " Port OPEN"},  {"", " Port Open FAILED"},
+    };
+    const QColor face = w.Panel1->Color();
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.name + c.state).toStdString());
+        w.Label11->SetStatus(c.name, c.state);
+        w.Panel2->SetCaption(c.name);
+        const QImage column = w.Panel1->grab().toImage();
+        for (const QString& word : c.state.split(' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(ShowsWhole(column, WordImage(word, w.Label11->font(), Qt::black, face), face))
+                << word.toStdString();
+        EXPECT_EQ(w.Label11->text(), c.name + c.state);
+        EXPECT_EQ(w.Label11->toolTip(), c.name + c.state);
+        EXPECT_FALSE(w.Label11->geometry().intersects(w.Button1->geometry()));
+        EXPECT_TRUE(w.Panel1->rect().contains(w.Label11->geometry()));
+
+        // The port panel: a short name whole; a long one within its bevel,
+        // with its whole text as the tool tip.
+        const QImage panel = w.Panel2->grab().toImage();
+        if (c.name == "ttyUSB0") {
+            EXPECT_TRUE(ShowsWhole(panel, WordImage(c.name, w.Panel2->font(), Qt::white, w.Panel2->Color()),
+                                   w.Panel2->Color()));
+        }
+        const auto ink = InkOf(panel, w.Panel2->Color());
+        for (int y = 0; y < panel.height(); ++y)
+            for (const int x : {1, panel.width() - 2})
+                EXPECT_FALSE(ink[y][x] && y > 1 && y < panel.height() - 2) << "text at the edge, row " << y;
+        EXPECT_EQ(w.Panel2->toolTip(), c.name == longName ? longName : QString());
+    }
+}
+
+// A dark desktop theme does not change the designed colours.
+TEST(LayoutThemeTest, UnderADarkThemeTheWindowLooksAsDesigned)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark(QColor(230, 230, 230), QColor(40, 40, 40));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    {
+        InterfaceFixture fx;
+        TForm1& w = *fx.Form;
+        Settle();
+        const QColor black(0, 0, 0), face(240, 240, 240), white(255, 255, 255);
+        EXPECT_EQ(w.Panel1->Color(), face);
+        EXPECT_EQ(w.Panel4->Color(), face);
+        for (const QLabel* label : {static_cast<QLabel*>(w.Label11), w.Label19, w.Label3, w.Label5, w.Label4,
+                                    w.Label6, w.Label1, w.Label13, w.Label15})
+            EXPECT_EQ(label->palette().color(label->foregroundRole()), black) << label->text().toStdString();
+        EXPECT_EQ(w.Memo1->palette().color(QPalette::Base), white);
+        EXPECT_EQ(w.Memo1->palette().color(QPalette::Text), black);
+        // Drawn, not only set: the version line is black on the light face.
+        const QImage version = w.Label19->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < version.height(); ++y)
+            for (int x = 0; x < version.width(); ++x)
+                darkest = std::min(darkest, qGray(version.pixel(x, y)));
+        EXPECT_LT(darkest, 60);
+        EXPECT_EQ(version.pixelColor(version.width() - 1, 0), face);
+    }
+    QApplication::setPalette(saved);
+}

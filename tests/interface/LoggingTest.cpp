@@ -4,11 +4,19 @@
 #include "InterfaceFixture.h"
 #include "LogFile.h"
 
+#include "SyncFailure.h"
+
 #include <QCoreApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -30,6 +38,7 @@ struct Logging : ::testing::Test {
         fx.Dialogs.Files.push_back(file);
         created = fx.Clock.Now();
         RunHandler([&] { f.Createnewlog1Click(); });
+        FlushErrorReports();
     }
     // One logged minute with the given reading; returns its time.
     TDateTime Minute(double temp = 37.0)
@@ -38,6 +47,7 @@ struct Logging : ::testing::Test {
         f.StringGrid1->SetCells(1, 2, "37.00");
         fx.Clock.AdvanceSeconds(60);
         RunHandler([&] { f.Timer2Timer(); });
+        FlushErrorReports();
         return fx.Clock.Now();
     }
     int Records() const { return static_cast<int>(QFile(path).size() / kLogRecordSize); }
@@ -154,17 +164,96 @@ TEST_F(Logging, StopThenCreateOnTheSameFileStartsAgainAtRecord0)
     EXPECT_EQ(f.LogRecordIndex, 0);
 }
 
-TEST_F(Logging, AFailingWriteIsReportedEveryMinuteAndLeavesTheRecordsAlone)
+// Another program takes the log's name: the session writes nothing more,
+// says so once, and the other file is left as it was.
+TEST_F(Logging, ALogReplacedOrRemovedStopsTheSessionWithoutTouchingAnyFile)
+{
+    const QString other = dir.filePath("other.hvx");
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"moved over", [&] { QFile::copy(other, dir.filePath("o2")); std::rename(qPrintable(dir.filePath("o2")), qPrintable(path)); }},
+        {"copied over", [&] { QFile to(path); to.open(QIODevice::WriteOnly | QIODevice::Truncate); QFile from(other); from.open(QIODevice::ReadOnly); to.write(from.readAll()); }},
+        {"removed", [&] { QFile::remove(path); }},
+    };
+    for (const auto& [what, replace] : cases) {
+        SCOPED_TRACE(what);
+        f.StopLogging1Click();
+        CreateLogFile(other, TLogBlock{});
+        const QByteArray otherBytes = [&] { QFile o(other); o.open(QIODevice::ReadOnly); return o.readAll(); }();
+        fx.Dialogs.Messages.clear();
+        CreateLog(path);
+        Minute();
+        replace();
+        const QByteArray before = [&] { QFile o(path); return o.open(QIODevice::ReadOnly) ? o.readAll() : QByteArray(); }();
+        Minute();
+        Minute();
+        const QString message = "The log file " + path +
+                                " was replaced or shortened by another program; logging has stopped.";
+        EXPECT_EQ(fx.Dialogs.Texts(), QStringList{message});
+        EXPECT_FALSE(f.LoggingOn);
+        EXPECT_EQ(f.Label17->text(), "Logging OFF - log file replaced");
+        const QByteArray after = [&] { QFile o(path); return o.open(QIODevice::ReadOnly) ? o.readAll() : QByteArray(); }();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(after.isEmpty() ? otherBytes : after, otherBytes);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(Logging, ARotationWhoseRecordCouldNotBeSyncedIsNotAppendedTwice)
 {
     CreateLog(path);
-    Minute();
-    QFile::remove(path);
-    Minute();
-    Minute();
-    const QStringList texts = fx.Dialogs.Texts();
-    EXPECT_EQ(texts.count("File not found."), 2);
-    EXPECT_FALSE(QFile::exists(path));  // a write never creates the file again
+    for (int m = 1; m <= 119; ++m)
+        Minute();
+    {
+        ScopedSyncFailure failing(EIO);
+        Minute(50.0);  // the rotation's record is in the file, not yet on the disk
+    }
+    EXPECT_EQ(fx.Dialogs.Messages.size(), 1u);
+    Minute(51.0);
+    Minute(52.0);
+    ASSERT_EQ(Records(), 2);
+    EXPECT_EQ(f.LogRecordIndex, 1);
+    EXPECT_EQ(ReadLogBlock(path, 1).Temperatures[119].Text(), "52.00");
+    EXPECT_EQ(f.BlockSampleCount, 2);
+}
+
+// The timers run as the event loop runs them. An error out of the sampler's
+// tick reaches the error report through the real timer connection, its box
+// does not hold the sampler, and logging resumes by itself once the disk
+// has room again.
+TEST_F(Logging, TheSamplerKeepsItsRhythmWhileAnErrorBoxIsOpen)
+{
+    CreateLog(path);
+    f.Timer1->setInterval(10);
+    f.Timer2->setInterval(5);
+    // Time passes in steps short of the watchdog's 30 s, a reading in each.
+    const auto step = [&] {
+        fx.Clock.AdvanceSeconds(20);
+        fx.Line->Send("T36.50S37.00\n");
+        QTest::qWait(40);
+    };
+    f.BlockSampleCount = 119;  // the next logged minute rotates
+    auto full = std::make_unique<ScopedFileSizeLimit>(kLogRecordSize + 1000);
+    TDateTime sampledWhileOpen = 0;
+    fx.Dialogs.WhileMessageOpen = [&](const QString&) {
+        for (int i = 0; i < 12; ++i) {  // four minutes under the box
+            step();
+            if (i == 5)
+                full.reset();  // room again
+        }
+        sampledWhileOpen = f.WindowTimes[119];
+    };
+    const TDateTime before = fx.Clock.Now();
+    for (int i = 0; i < 6 && fx.Dialogs.Messages.empty(); ++i)
+        step();
+    ASSERT_EQ(fx.Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(fx.Dialogs.Messages[0].Type, MsgDlgType::Error);
+    EXPECT_GE(ErrorReportRepeats(fx.Dialogs.Messages[0].Text), 1);  // retried under the box, not stacked
+    EXPECT_GT(sampledWhileOpen, before + 2.0 / 1440);
     EXPECT_TRUE(f.LoggingOn);
+    ASSERT_EQ(Records(), 2);
+    const TLogBlock r1 = ReadLogBlock(path, 1);
+    EXPECT_EQ(r1.Temperatures[119].Text(), "36.50");
+    EXPECT_GT(r1.BlockEnd, r1.BlockStart);  // minutes were logged after the rotation
 }
 
 TEST_F(Logging, ACreateThatFailsShowsTheStateAsItIs)
@@ -200,19 +289,18 @@ TEST_F(Logging, ARotationWhoseAppendFailsIsRetriedAndNeverOverwritesTheCompleted
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }();
-    // Someone puts a folder where the log was: the append cannot write.
-    const QString aside = dir.filePath("aside.hvx");
-    ASSERT_TRUE(QFile::rename(path, aside));
-    ASSERT_TRUE(QDir().mkdir(path));
-    Minute(50.0);
-    Minute(51.0);
-    EXPECT_EQ(fx.Dialogs.Texts().count("File access denied."), 2);
-    ASSERT_TRUE(QDir().rmdir(path));
-    ASSERT_TRUE(QFile::rename(aside, path));
+    {
+        // The disk is full: the record being appended does not fit.
+        ScopedFileSizeLimit full(kLogRecordSize + 1000);
+        Minute(50.0);
+        Minute(51.0);
+    }
+    EXPECT_EQ(fx.Dialogs.Messages.size(), 2u);
+    EXPECT_TRUE(f.LoggingOn);
     {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
-        EXPECT_EQ(file.readAll(), completed);  // nothing was written while pending
+        EXPECT_EQ(file.readAll().left(kLogRecordSize), completed);  // nothing written over it
     }
     const TDateTime appended = Minute(52.0);
     ASSERT_EQ(Records(), 2);

@@ -98,17 +98,22 @@ TEST_F(Receiver, TheFirstValidReadingSetsBothExtremesAndEqualValuesChangeNothing
     EXPECT_EQ(f.Label5->text(), "-2.00°C at : 10:00:07");
 }
 
-TEST_F(Receiver, NumbersAreReadWithTheRegionalDecimalSeparator)
+// The controller sends "." whatever the PC's region; what is shown keeps
+// the region's separator.
+TEST_F(Receiver, NumbersAreReadWithAFullStopOrTheRegionalSeparator)
 {
-    RegionalSettings comma;
-    comma.DecimalSeparator = ',';
-    SetRegional(comma);
-    Tick("T37.5S37,25\n");  // the temperature does not parse here, the setpoint is not reached
-    EXPECT_EQ(f.Label7->text(), "°C");
-    EXPECT_EQ(f.Label9->text(), "°C");
-    Tick("T37,5S37,25\n");
+    SetRegional(RegionalSettings::FromLocale(QLocale("de_DE")));
+    Tick("T37.5S37,25\n");
     EXPECT_EQ(f.Label7->text(), "37,50°C");
     EXPECT_EQ(f.Label9->text(), "37,25°C");
+    EXPECT_EQ(f.MaxTemp, 37.5);
+    EXPECT_EQ(f.MinTemp, 37.5);
+    EXPECT_EQ(f.Label3->text(), "37,50°C at : 10:00:00");
+    Tick("T36,5S37.00\n");
+    EXPECT_EQ(f.MinTemp, 36.5);
+    EXPECT_EQ(f.Label9->text(), "37,00°C");
+    Tick("T3,6.5S37\n");  // one mark only
+    EXPECT_EQ(f.Label7->text(), "36,50°C");
 }
 
 TEST_F(Receiver, TheEventLogIsClearedAbove100LinesOnALineAndAbove50OnARestart)

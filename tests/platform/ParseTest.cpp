@@ -51,39 +51,57 @@ TEST_F(Parse, StrictParseUsesTheRegionalSeparatorAndNamesTheText)
     EXPECT_THROW(StrToFloat(""), EConvertError);
 }
 
-TEST_F(Parse, DateAndTimeTextsReadBackInTheRegionalOrder)
+TEST_F(Parse, ReadingsTakeTheFullStopAsWellAsTheRegionalSeparator)
 {
-    EXPECT_DOUBLE_EQ(StrToDateTime("16/12/26", 2026), EncodeDateTime(2026, 12, 16));
-    EXPECT_DOUBLE_EQ(StrToDateTime("14:03:27", 2026), EncodeDateTime(1899, 12, 30, 14, 3, 27));
-    EXPECT_DOUBLE_EQ(StrToDateTime("16/12/26 14:03:27", 2026),
-                     EncodeDateTime(2026, 12, 16, 14, 3, 27));
-    // Two-digit years fall in the hundred years from fifty years back.
-    EXPECT_DOUBLE_EQ(StrToDateTime("30/12/99", 2026), EncodeDateTime(1999, 12, 30));
-    EXPECT_DOUBLE_EQ(StrToDateTime("01/01/76", 2026), EncodeDateTime(1976, 1, 1));
-    EXPECT_DOUBLE_EQ(StrToDateTime("01/01/75", 2026), EncodeDateTime(2075, 1, 1));
+    struct Case { QChar regional; const char* text; bool reading, stored; double value; };
+    const Case cases[] = {
+        {'.', "36.76", true, true, 36.76},   {'.', "36,76", false, true, 36.76},
+        {',', "36.76", true, true, 36.76},   {',', "36,76", true, true, 36.76},
+        {',', " -4.5 ", true, true, -4.5},   {',', "1.234,5", false, false, 0},
+        {',', "36.7.6", false, false, 0},    {',', "", false, false, 0},
+        {',', "36;76", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        RegionalSettings rs;
+        rs.DecimalSeparator = c.regional;
+        SetRegional(rs);
+        const auto check = [&](double (*parse)(const QString&), bool converts, const char* which) {
+            try {
+                EXPECT_DOUBLE_EQ(parse(c.text), c.value) << which << " " << c.text;
+                EXPECT_TRUE(converts) << which << " " << c.text;
+            } catch (const EConvertError& e) {
+                EXPECT_FALSE(converts) << which << " " << c.text;
+                EXPECT_EQ(e.Message(), QString("'%1' is not a valid floating point value").arg(c.text));
+            }
+        };
+        check(StrToFloatReading, c.reading, "reading");
+        check(StrToFloatStored, c.stored, "stored");
+    }
+}
 
+TEST_F(Parse, TableDatesAndTimesReadDayFirstWhateverTheRegion)
+{
     RegionalSettings us;
     us.ShortDateOrder = DateOrder::MonthDayYear;
     SetRegional(us);
-    EXPECT_DOUBLE_EQ(StrToDateTime("12/16/26", 2026), EncodeDateTime(2026, 12, 16));
+    EXPECT_DOUBLE_EQ(TableDateToDateTime("16/12/26", 2026), EncodeDateTime(2026, 12, 16));
+    EXPECT_DOUBLE_EQ(TableDateToDateTime("16.12.26", 2026), EncodeDateTime(2026, 12, 16));
+    EXPECT_DOUBLE_EQ(TableTimeToDateTime("14.03.27"), EncodeDateTime(1899, 12, 30, 14, 3, 27));
+    // Two-digit years fall in the hundred years from fifty years back.
+    EXPECT_DOUBLE_EQ(TableDateToDateTime("30/12/99", 2026), EncodeDateTime(1999, 12, 30));
+    EXPECT_DOUBLE_EQ(TableDateToDateTime("01/01/76", 2026), EncodeDateTime(1976, 1, 1));
+    EXPECT_DOUBLE_EQ(TableDateToDateTime("01/01/75", 2026), EncodeDateTime(2075, 1, 1));
 
-    const char* bad[] = {"", "16/13/26", "32/01/26", "16.12.26", "25:00:00", "12:60", "abc",
-                         "16/12", "1/2/3/4", "14:03:27x"};
-    for (const char* text : bad) {
+    const char* badDates[] = {"", "16/13/26", "32/01/26", "16/12/2026", "6/12/26", "16/12", "1a/12/26",
+                              "16112126"};
+    for (const char* text : badDates) {
         try {
-            StrToDateTime(text, 2026);
+            TableDateToDateTime(text, 2026);
             ADD_FAILURE() << text << " converted";
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), QString("'%1' is not a valid date and time").arg(text));
         }
     }
-}
-
-TEST_F(Parse, DateWrittenUnderAnotherRegionDoesNotConvert)
-{
-    RegionalSettings dotted;
-    dotted.DateSeparator = '.';
-    SetRegional(dotted);
-    EXPECT_DOUBLE_EQ(StrToDateTime("16.12.26", 2026), EncodeDateTime(2026, 12, 16));
-    EXPECT_THROW(StrToDateTime("16/12/26", 2026), EConvertError);
+    for (const char* text : {"25:00:00", "12:60:00", "12:00", "12:00:00 PM", "1:00:00"})
+        EXPECT_THROW(TableTimeToDateTime(text), EConvertError) << text;
 }

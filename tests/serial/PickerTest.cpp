@@ -1,5 +1,6 @@
 // The port picker: where its list comes from, what the user can do in it,
 // and what "OK" and "Cancel" hand over.
+#include "Application.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "PortListSources.h"
@@ -229,6 +230,7 @@ TEST_F(PickerTest, AFileThatCannotBeReadIsReportedAndTheDialogIsStillMade)
     unreadable.Folder = dir.path();
     WritePortFile("COM1\n");
     TForm2 p(unreadable);
+    FlushErrorReports();
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(dialogs.Messages[0].Text, "File access denied.");
     EXPECT_EQ(dialogs.Messages[0].Type, MsgDlgType::Error);

@@ -25,6 +25,9 @@ public:
     std::deque<QString> Files;
     // What showing a modal window does (e.g. pick a port and press OK).
     std::function<void(QWidget*)> OnShowModal;
+    // What happens while a message box is open, before it is answered (e.g.
+    // time passing in a nested event loop, as under a real box).
+    std::function<void(const QString& text)> WhileMessageOpen;
 
     std::vector<Shown> Messages;
     std::vector<FileDialogOptions> FileDialogs;
@@ -42,6 +45,8 @@ public:
                            const QString& title) override
     {
         Messages.push_back({text, type, buttons, title});
+        if (WhileMessageOpen)
+            WhileMessageOpen(text);
         if (buttons == MsgDlgButtons::OK)
             return ModalResult::OK;
         if (Answers.empty())

@@ -1,0 +1,84 @@
+#include "SessionLog.h"
+
+#include "PosixFile.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <tuple>
+
+ELogReplaced::ELogReplaced(const QString& path)
+    : HarvixError(QString("The log file %1 was replaced or shortened by another program; "
+                          "logging has stopped.")
+                      .arg(path))
+{
+}
+
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The file at `path`, opened for writing, or ELogReplaced when nothing is there.
+PosixFile OpenExisting(const QString& path)
+{
+    try {
+        return PosixFile::Open(path, O_RDWR);
+    } catch (const EInOutError& e) {
+        if (e.ErrorCode() == IoCodeFromErrno(ENOENT))
+            throw ELogReplaced(path);
+        throw;
+    }
+}
+
+}  // namespace
+
+// The session's file, open, after the checks that it is still the file the
+// session created and that its current record is still the one last written.
+class SessionLog::Checked {
+public:
+    explicit Checked(const SessionLog& log) : file(OpenExisting(log.path_))
+    {
+        const auto [device, inode] = file.Identity();
+        char start[8];
+        const qint64 offset = qint64{log.index_} * kLogRecordSize + LogRecordLayout::BlockStart;
+        if (device != log.device_ || inode != log.inode_ ||
+            file.Size() < qint64{log.index_ + 1} * kLogRecordSize ||
+            file.ReadAt(start, sizeof start, offset) != sizeof start ||
+            !SameBits(ReadLittleEndianDouble(start), log.writtenStart_))
+            throw ELogReplaced(log.path_);
+    }
+    PosixFile file;
+};
+
+void SessionLog::Create(const QString& path, const TLogBlock& block)
+{
+    const PosixFile file = PosixFile::Open(path, O_RDWR | O_CREAT | O_TRUNC);
+    const QByteArray bytes = SerializeLogBlock(block);
+    file.WriteAt(bytes.constData(), bytes.size(), 0);
+    path_ = path;
+    std::tie(device_, inode_) = file.Identity();
+    index_ = 0;
+    writtenStart_ = block.BlockStart;
+    file.SyncData();
+}
+
+void SessionLog::Append(const TLogBlock& block)
+{
+    const Checked checked(*this);
+    const int index = static_cast<int>(checked.file.Size() / kLogRecordSize);
+    const QByteArray bytes = SerializeLogBlock(block);
+    checked.file.WriteAt(bytes.constData(), bytes.size(), qint64{index} * kLogRecordSize);
+    index_ = index;
+    writtenStart_ = block.BlockStart;
+    checked.file.SyncData();
+}
+
+void SessionLog::Write(const TLogBlock& block)
+{
+    const Checked checked(*this);
+    const QByteArray bytes = SerializeLogBlock(block);
+    checked.file.WriteAt(bytes.constData(), bytes.size(), qint64{index_} * kLogRecordSize);
+    writtenStart_ = block.BlockStart;
+    checked.file.SyncData();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The log file of one logging session. Unlike the plain operations of
+// LogFile.h it remembers which file it created (device and inode) and which
+// block start it last wrote into the current record, and before every write
+// it checks that the file at the path is still that file and still holds
+// that record. A log deleted, shortened or replaced by another program is
+// never written into: ELogReplaced is raised instead, and nothing is written.
+#include "Errors.h"
+#include "LogBlock.h"
+
+#include <QString>
+#include <sys/types.h>
+
+class ELogReplaced : public HarvixError {
+public:
+    explicit ELogReplaced(const QString& path);
+};
+
+class SessionLog {
+public:
+    // Creates the file, or empties an existing one, and writes `block` as
+    // record 0, which becomes the current record.
+    void Create(const QString& path, const TLogBlock& block);
+    // Writes `block` behind the file's whole records; it becomes the current
+    // record. When the bytes are in the file but could not be synced, the
+    // record still counts as appended (Index() moves) and the error is raised:
+    // a retry must not append a second record.
+    void Append(const TLogBlock& block);
+    // Rewrites the current record.
+    void Write(const TLogBlock& block);
+
+    const QString& Path() const { return path_; }
+    // The current record's index; -1 before the first Create.
+    int Index() const { return index_; }
+
+private:
+    class Checked;
+    QString path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    int index_ = -1;
+    // The block start that the current record holds on disk, as last written.
+    TDateTime writtenStart_ = 0;
+};
