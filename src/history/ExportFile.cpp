@@ -1,10 +1,12 @@
 #include "ExportFile.h"
 
+#include "Errors.h"
 #include "Formats.h"
 #include "PosixFile.h"
 #include "TextCodec.h"
 
 #include <QDir>
+#include <cerrno>
 #include <fcntl.h>
 
 namespace {
@@ -44,9 +46,30 @@ QByteArray ExportFileBytes(const QString& periodText, const TableCellReader& cel
     return out;
 }
 
-void WriteExportFile(const QString& path, const QByteArray& bytes)
+void WriteExportFile(const QString& path, const QByteArray& bytes, const QString& logPath,
+                     ExportLinks links)
 {
-    const PosixFile file = PosixFile::Open(path, O_WRONLY | O_CREAT | O_TRUNC);
+    // Not truncated on opening: whether this is the log is known only once
+    // it is open.
+    const int noFollow = links == ExportLinks::Refuse ? O_NOFOLLOW : 0;
+    const PosixFile file = [&] {
+        try {
+            return PosixFile::Open(path, O_WRONLY | O_CREAT | noFollow);
+        } catch (const EInOutError& e) {
+            if (noFollow && e.ErrorCode() == IoCodeFromErrno(ELOOP))
+                throw EInOutError(e.ErrorCode(),
+                                  QString("The export file %1 is a symbolic link; nothing was written")
+                                      .arg(path),
+                                  {});
+            throw;
+        }
+    }();
+    if (file.Identity() == FileIdentity(logPath))
+        throw EInOutError(kIoExportIsTheLog,
+                          QString("The export file %1 is the log file %2 itself; nothing was written")
+                              .arg(path, logPath),
+                          {});
+    file.TruncateRegular(0);
     file.WriteAt(bytes.constData(), bytes.size(), 0);
     // A file system that allocates late reports a full disk only here; the
     // spreadsheet program must not be started on a file that lost its end.

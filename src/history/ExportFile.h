@@ -21,7 +21,16 @@ QString ExportFilePath(const QString& logPath, TDateTime now);
 QByteArray ExportFileBytes(const QString& periodText, const TableCellReader& cell,
                            int colCount = kBlockTableCols, int rowCount = kBlockTableRows);
 
+// How a symbolic link at the export's name is treated: a name the user
+// typed is followed where it leads (/dev/stdout); the window's own name,
+// predictable in the log's folder, never is, so a link planted there cannot
+// steer the export onto another file.
+enum class ExportLinks { Follow, Refuse };
+
 // Creates or replaces the file and writes `bytes`; a failure raises the
 // run-time I/O error of its cause ("File access denied", "Disk full"), and
-// what was written before it stays.
-void WriteExportFile(const QString& path, const QByteArray& bytes);
+// what was written before it stays. Refused, with nothing written: the log
+// `logPath` itself under any name (a hard link included), and, with
+// ExportLinks::Refuse, a symbolic link at `path`.
+void WriteExportFile(const QString& path, const QByteArray& bytes, const QString& logPath,
+                     ExportLinks links);

@@ -20,11 +20,11 @@ void THistoryWindow::BitBtn1Click()
         return;
     }
     const QString path = ExportFilePath(OpenDialog2.FileName(), clock_.Now());
-    WriteExportFile(path, ExportFileBytes(ListBox1->Item(ListBox1->ItemIndex()),
-                                          [this](int col, int row) {
-                                              return StringGrid2->Cells(col, row);
-                                          },
-                                          StringGrid2->ColCount(), StringGrid2->RowCount()));
+    const QByteArray bytes = ExportFileBytes(
+        ListBox1->Item(ListBox1->ItemIndex()),
+        [this](int col, int row) { return StringGrid2->Cells(col, row); }, StringGrid2->ColCount(),
+        StringGrid2->RowCount());
+    WriteExportFile(path, bytes, OpenDialog2.FileName(), ExportLinks::Refuse);
     bool opened = false;
     try {
         opened = launcher_ && launcher_->Open(path);

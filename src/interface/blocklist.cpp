@@ -5,14 +5,13 @@
 #include "Formats.h"
 #include "LogFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 void TForm1::RefreshBlockList()
 {
     if (LogFileName.isEmpty())
         return;
-    if (QFile probe(LogFileName); !probe.open(QIODevice::ReadOnly))
+    if (!LogFileOpens(LogFileName))
         return;
     const int selected = ListBox1->ItemIndex();
     const QString remembered = selected >= 0 ? ListBox1->Item(selected) : QString();

@@ -74,6 +74,19 @@ void TForm1::StartLogBlock(bool NewFile)
     LogRecordIndex = sessionLog_.Index();
 }
 
+namespace {
+
+// A value whose text does not fit the slot would be cut into another,
+// plausible number (1e308 into "1000000000"): it is stored as a failed
+// sample instead.
+QString SlotText(double value)
+{
+    const QString text = FormatFloat00(value);
+    return text.size() <= kTextSlotChars ? text : FormatFloat00(-1000.0);
+}
+
+}  // namespace
+
 void TForm1::LoggingStep()
 {
     try {
@@ -112,8 +125,8 @@ void TForm1::LogOneMinute()
         FinishRotation();
     }
     for (int i = 0; i < kBlockSlots; ++i) {
-        CurrentBlock.Temperatures[i].SetText(FormatFloat00(WindowTemps[i]).left(10));
-        CurrentBlock.Setpoints[i].SetText(FormatFloat00(WindowSetpoints[i]).left(10));
+        CurrentBlock.Temperatures[i].SetText(SlotText(WindowTemps[i]));
+        CurrentBlock.Setpoints[i].SetText(SlotText(WindowSetpoints[i]));
         CurrentBlock.SampleTimes[i] = WindowTimes[i];
     }
     CurrentBlock.MaxTemp = MaxTemp;

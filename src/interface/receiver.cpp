@@ -6,14 +6,20 @@
 #include "Formats.h"
 #include "TextCodec.h"
 
+#include <algorithm>
+
 namespace {
 constexpr double kWatchdogDays = 30.0 / 86400.0;
 constexpr int kMaxKept = 200;  // characters of a line that RxBuffer holds besides the terminator
+// A 9600-baud line brings at most about 580 bytes in a tick. A flooded line
+// (a pseudo-terminal has no baud rate) is read ten times as fast as that and
+// no faster, so a tick stays short and the sampler keeps its minute.
+constexpr int kMaxBytesPerTick = 6000;
 }  // namespace
 
 void TForm1::Timer1Timer()
 {
-    const int waiting = PortIsOpen() ? port_->BytesWaiting() : 0;
+    const int waiting = PortIsOpen() ? std::min(port_->BytesWaiting(), kMaxBytesPerTick) : 0;
     const TDateTime now = clock_.Now();
     if (LastRxTime + kWatchdogDays < now) {
         if (EventLogLineCount() > 50)

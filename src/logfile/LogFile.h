@@ -1,7 +1,8 @@
 #pragma once
 // The log file: a plain sequence of TLogBlock records, record k at byte
 // kLogRecordSize * k. Every operation opens the file, does its work and closes
-// it again; every failure raises EInOutError, after the file is closed.
+// it again; every failure raises EInOutError, after the file is closed. Only
+// regular files are opened, without blocking (kIoNotRegularFile otherwise).
 //
 // Codes beside those of the system errors (Errors.h):
 //  100 "Read beyond end of file": a record read that gets less than a whole
@@ -15,8 +16,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 constexpr int kIoReadBeyondEnd = 100;
 constexpr int kIoNegativeSeek = 131;
+// A list in memory has a bound: a log of more blocks than 50 years of
+// logging fills is refused with this code before anything is read.
+constexpr int kIoTooManyRecords = 151;
+constexpr qint64 kMaxListedRecords = 220000;
 
 // Creates the file, or empties an existing one, and writes `block` as record 0.
 void CreateLogFile(const QString& path, const TLogBlock& block);
@@ -28,11 +35,19 @@ void AppendLogBlock(const QString& path, const TLogBlock& block);
 void WriteLogBlock(const QString& path, int index, const TLogBlock& block);
 // Opened read-only, so archived read-only logs can be viewed.
 TLogBlock ReadLogBlock(const QString& path, int index);
+// Calls `period` with the period text of each whole record, in file order,
+// as it reads them, in constant memory however long the file; fails as
+// ListLogBlocks does, after the periods read before the failure.
+void ForEachLogBlockPeriod(const QString& path, const std::function<void(const QString&)>& period);
 // Appends the period text of each whole record to `texts`, in file order;
 // on a failure the texts read so far stay in `texts` and the EInOutError is
 // thrown. Record 0 is read before the first end test, so a file without a
-// whole record fails with code 100. Opened read-only.
+// whole record fails with code 100. Opened read-only. A file of more than
+// kMaxListedRecords records fails with kIoTooManyRecords.
 void ListLogBlocks(const QString& path, QStringList& texts);
+// Whether the log file can be opened for reading (a regular file that exists
+// and may be read); nothing is read.
+bool LogFileOpens(const QString& path);
 // "dd/mm/yy hh:nn:ss   to   dd/mm/yy hh:nn:ss" of BlockStart and BlockEnd, in
 // the regional separators in force.
 QString BlockPeriodText(const TLogBlock& block);

@@ -16,11 +16,28 @@ PosixFile PosixFile::Open(const QString& path, int flags)
         fd = ::open(native.constData(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        RaiseLastOSError(errno);
-    return PosixFile(fd);
+        RaiseLastOSError(errno, path);
+    return PosixFile(fd, path);
 }
 
-PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+PosixFile PosixFile::OpenLog(const QString& path, int flags)
+{
+    PosixFile file = Open(path, flags | O_NONBLOCK);
+    struct stat st {};
+    if (::fstat(file.fd_, &st) != 0)
+        file.Raise(errno);
+    if (!S_ISREG(st.st_mode))
+        throw EInOutError(kIoNotRegularFile,
+                          QString("%1 is not a regular file, so it cannot be a log file").arg(path), {});
+    return file;
+}
+
+PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_))
+{
+    other.fd_ = -1;
+}
+
+void PosixFile::Raise(int err) const { RaiseLastOSError(err, path_); }
 
 PosixFile::~PosixFile()
 {
@@ -33,7 +50,7 @@ qint64 PosixFile::Size() const
 {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
-        RaiseLastOSError(errno);
+        Raise(errno);
     return st.st_size;
 }
 
@@ -41,7 +58,7 @@ std::pair<dev_t, ino_t> PosixFile::Identity() const
 {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
-        RaiseLastOSError(errno);
+        Raise(errno);
     return {st.st_dev, st.st_ino};
 }
 
@@ -54,7 +71,7 @@ qint64 PosixFile::ReadAt(char* buffer, qint64 count, qint64 offset) const
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            RaiseLastOSError(errno);
+            Raise(errno);
         }
         if (n == 0)
             break;
@@ -72,11 +89,11 @@ void PosixFile::WriteAt(const char* buffer, qint64 count, qint64 offset) const
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            RaiseLastOSError(errno);
+            Raise(errno);
         }
         // A write that takes nothing has no room left.
         if (n == 0)
-            RaiseLastOSError(ENOSPC);
+            Raise(ENOSPC);
         done += n;
     }
 }
@@ -88,7 +105,24 @@ void PosixFile::SyncData() const
         rc = ::fdatasync(fd_);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0 && SyncErrorIsFailure(errno))
-        RaiseLastOSError(errno);
+        Raise(errno);
+}
+
+void PosixFile::TruncateRegular(qint64 size) const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        Raise(errno);
+    if (S_ISREG(st.st_mode) && ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        Raise(errno);
+}
+
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
 }
 
 bool SyncErrorIsFailure(int err) { return err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP; }

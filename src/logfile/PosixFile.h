@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <sys/types.h>
+#include <optional>
 #include <utility>
 
 class PosixFile {
@@ -13,6 +14,11 @@ public:
     // `flags` as for open(2); O_CLOEXEC is added. New files get mode 0666
     // less the umask.
     static PosixFile Open(const QString& path, int flags);
+    // As Open, for a log file: opened without blocking (a FIFO would wait for
+    // a writer for ever) and refused unless it is a regular file (a FIFO, a
+    // device such as /dev/zero or a folder is no log), with code
+    // kIoNotRegularFile and a message naming it.
+    static PosixFile OpenLog(const QString& path, int flags);
 
     PosixFile(PosixFile&& other) noexcept;
     PosixFile& operator=(PosixFile&&) = delete;
@@ -30,11 +36,19 @@ public:
     void WriteAt(const char* buffer, qint64 count, qint64 offset) const;
     // Puts the written data on the medium before returning.
     void SyncData() const;
+    // Cuts a regular file to `size` bytes; other kinds of file are left alone.
+    void TruncateRegular(qint64 size) const;
 
 private:
-    explicit PosixFile(int fd) : fd_(fd) {}
+    PosixFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+    [[noreturn]] void Raise(int err) const;
     int fd_ = -1;
+    QString path_;  // for messages that name the file
 };
+
+// Device and inode of the file at `path` (links followed), or nothing when
+// there is none.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString& path);
 
 // Whether an errno from fdatasync means that written data may be lost. File
 // systems and devices that cannot sync at all answer EINVAL or ENOTSUP: the

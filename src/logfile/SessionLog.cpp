@@ -23,9 +23,9 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 PosixFile OpenExisting(const QString& path)
 {
     try {
-        return PosixFile::Open(path, O_RDWR);
+        return PosixFile::OpenLog(path, O_RDWR);
     } catch (const EInOutError& e) {
-        if (e.ErrorCode() == IoCodeFromErrno(ENOENT))
+        if (e.ErrorCode() == IoCodeFromErrno(ENOENT) || e.ErrorCode() == kIoNotRegularFile)
             throw ELogReplaced(path);
         throw;
     }
@@ -53,7 +53,7 @@ public:
 
 void SessionLog::Create(const QString& path, const TLogBlock& block)
 {
-    const PosixFile file = PosixFile::Open(path, O_RDWR | O_CREAT | O_TRUNC);
+    const PosixFile file = PosixFile::OpenLog(path, O_RDWR | O_CREAT | O_TRUNC);
     const QByteArray bytes = SerializeLogBlock(block);
     file.WriteAt(bytes.constData(), bytes.size(), 0);
     path_ = path;

@@ -1,8 +1,17 @@
 #include "Errors.h"
 
 #include <cerrno>
+#include <cstring>
 
-EInOutError::EInOutError(int code) : HarvixError(IoErrorMessage(code)), code_(code) {}
+EInOutError::EInOutError(int code, QString path)
+    : HarvixError(IoErrorMessage(code)), code_(code), path_(std::move(path))
+{
+}
+
+EInOutError::EInOutError(int code, QString message, QString path)
+    : HarvixError(std::move(message)), code_(code), path_(std::move(path))
+{
+}
 
 QString IoErrorMessage(int code)
 {
@@ -14,7 +23,11 @@ QString IoErrorMessage(int code)
     case 100: return "Read beyond end of file";
     case 101: return "Disk full";
     case 106: return "Invalid numeric input";
-    default: return QString("I/O error %1").arg(code);
+    case kIoNotRegularFile: return "Not a regular file";
+    default:
+        if (code > kIoSystemErrorBase)
+            return QString::fromLocal8Bit(std::strerror(code - kIoSystemErrorBase));
+        return QString("I/O error %1").arg(code);
     }
 }
 
@@ -31,16 +44,21 @@ int IoCodeFromErrno(int err)
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
     case ETXTBSY: return 5;
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return 101;
-    default: return err;
+    case EDQUOT: return 101;
+    // The others in the system's own words: an I/O error of the disk is not
+    // a denied access.
+    default: return kIoSystemErrorBase + err;
     }
 }
 
-void RaiseLastOSError(int err) { throw EInOutError(IoCodeFromErrno(err)); }
+void RaiseLastOSError(int err, const QString& path) { throw EInOutError(IoCodeFromErrno(err), path); }
+
+QString MessageNamingFile(const EInOutError& e)
+{
+    return e.Path().isEmpty() ? e.Message() : e.Path() + ": " + e.Message();
+}
 
 QString ErrorReportText(const QString& message)
 {

@@ -19,20 +19,34 @@ private:
 
 // The run-time I/O error: 2 file not found, 3 invalid filename, 4 too many open
 // files, 5 access denied, 100 read beyond end, 101 disk full, 106 invalid
-// numeric input; any other code reads "I/O error <code>".
+// numeric input. A system error outside those has the code
+// kIoSystemErrorBase + errno and the system's own text ("Input/output
+// error"); any other code reads "I/O error <code>". The file the error is
+// about, where known, goes with it for messages that name it.
 class EInOutError : public HarvixError {
 public:
-    explicit EInOutError(int code);
+    explicit EInOutError(int code, QString path = {});
+    EInOutError(int code, QString message, QString path);
     int ErrorCode() const { return code_; }
+    const QString& Path() const { return path_; }
 
 private:
     int code_;
+    QString path_;
 };
+
+inline constexpr int kIoSystemErrorBase = 1000;
+// Not a regular file: a FIFO, a device or a folder where a log should be.
+inline constexpr int kIoNotRegularFile = 150;
+// An export whose file would be the log it is made from.
+inline constexpr int kIoExportIsTheLog = 152;
 
 QString IoErrorMessage(int code);
 // The run-time error code for an errno value of a failed system call.
 int IoCodeFromErrno(int err);
-[[noreturn]] void RaiseLastOSError(int err);
+[[noreturn]] void RaiseLastOSError(int err, const QString& path = {});
+// "<path>: <message>", or the message alone when the error names no file.
+QString MessageNamingFile(const EInOutError& e);
 
 class EConvertError : public HarvixError {
 public:

@@ -71,6 +71,10 @@ bool QtSerialPort::Open(const QString& devicePath)
     port->setDataBits(QSerialPort::Data8);
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
+    // Qt reads whatever the system holds into an unbounded buffer of its
+    // own; a flooded line would fill memory. Bounded, the rest waits in the
+    // system's queue and the sender is held back.
+    port->setReadBufferSize(kReadBufferBytes);
 
     QSerialPort* watched = port.get();
     QObject::connect(watched, &QSerialPort::errorOccurred, watched,

@@ -17,6 +17,10 @@
 
 class QtSerialPort final : public SerialPort {
 public:
+    // What Qt holds of received bytes at most; more than a minute of a
+    // 9600-baud line.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
+
     QtSerialPort();
     ~QtSerialPort() override;
     QtSerialPort(const QtSerialPort&) = delete;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 using namespace history_logs;
@@ -86,8 +89,46 @@ TEST_F(ExportFileTest, ReplacesAnExistingFileWhole)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(10000, 'x'));
     }
-    WriteExportFile(path, "short\r\n");
+    WriteExportFile(path, "short\r\n", dir.filePath("run1.hvx"), ExportLinks::Refuse);
     EXPECT_EQ(ReadAll(path), "short\r\n");
+}
+
+// An export never lands on the log it is made from, nor where a planted
+// link points.
+TEST_F(ExportFileTest, TheLogItselfAndPlantedLinksAreRefusedUntouched)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("run1.hvx");
+    const QString elsewhere = dir.filePath("precious.txt");
+    for (const QString& p : {log, elsewhere}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_EQ(::link(qPrintable(log), qPrintable(dir.filePath("hard.txt"))), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, dir.filePath("run1 142305.txt")));
+    struct Case { QString path; ExportLinks links; QString message; };
+    const Case cases[] = {
+        {log, ExportLinks::Follow, "The export file " + log + " is the log file " + log + " itself; nothing was written"},
+        {dir.filePath("hard.txt"), ExportLinks::Follow,
+         "The export file " + dir.filePath("hard.txt") + " is the log file " + log + " itself; nothing was written"},
+        {dir.filePath("run1 142305.txt"), ExportLinks::Refuse,
+         "The export file " + dir.filePath("run1 142305.txt") + " is a symbolic link; nothing was written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            WriteExportFile(c.path, "export\r\n", log, c.links);
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(ReadAll(log), "keep me");
+        EXPECT_EQ(ReadAll(elsewhere), "keep me");
+    }
+    // A name the user gave is followed where it leads.
+    WriteExportFile(dir.filePath("run1 142305.txt"), "export\r\n", log, ExportLinks::Follow);
+    EXPECT_EQ(ReadAll(elsewhere), "export\r\n");
 }
 
 TEST_F(ExportFileTest, WriteFailuresRaiseTheRunTimeIoErrorOfTheirCause)
@@ -101,12 +142,12 @@ TEST_F(ExportFileTest, WriteFailuresRaiseTheRunTimeIoErrorOfTheirCause)
     };
     const Case cases[] = {
         {"/dev/full", 101, "Disk full"},
-        {dir.filePath("taken"), 5, "File access denied"},  // a folder holds the name
+        {dir.filePath("taken"), 1000 + EISDIR, "Is a directory"},  // a folder holds the name
         {dir.filePath("missing/run1 142305.txt"), 2, "File not found"},
     };
     for (const Case& c : cases) {
         try {
-            WriteExportFile(c.path, QByteArray(4096, 'x'));
+            WriteExportFile(c.path, QByteArray(4096, 'x'), dir.filePath("run1.hvx"), ExportLinks::Refuse);
             ADD_FAILURE() << "no error for " << c.path.toStdString();
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.ErrorCode(), c.code) << c.path.toStdString();

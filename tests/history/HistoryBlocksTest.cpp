@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -205,6 +206,34 @@ TEST(HistoryBlocksTest, PickingABlockDrawsItsGraphNewestSampleAtTheValueAxis)
     EXPECT_FALSE(navyNear(axis - 20, 10));
     EXPECT_TRUE(navyNear(axis / 4, 10));
     EXPECT_FALSE(navyNear(axis / 4, 50));
+}
+
+// A FIFO would block the window for ever; a file of more blocks than a list
+// can hold would exhaust memory. Both are refused with a reason, and the
+// window stays on the file it lists.
+TEST(HistoryBlocksTest, FilesThatAreNoLogsOrTooLongToListAreRefused)
+{
+    HistoryFixture f;
+    const QString log = f.Path("run1.hvx");
+    CreateLogFile(log, NumberedBlock(0));
+    f.Open(log);
+    const QString fifo = f.Path("fifo.hvx");
+    ASSERT_EQ(::mkfifo(qPrintable(fifo), 0600), 0);
+    const QString huge = f.Path("huge.hvx");
+    CreateLogFile(huge, NumberedBlock(0));
+    ASSERT_TRUE(QFile(huge).resize((kMaxListedRecords + 1) * kLogRecordSize));
+    const std::pair<QString, QString> cases[] = {
+        {fifo, fifo + " is not a regular file, so it cannot be a log file."},
+        {huge, QString("The log file %1 holds 220001 blocks, more than the 220000 (about 50 years) "
+                       "that a list shows.").arg(huge)},
+    };
+    for (const auto& [path, message] : cases) {
+        f.Dialogs.Messages.clear();
+        f.Open(path);
+        EXPECT_EQ(ErrorTexts(f.Dialogs), QStringList{message});
+        EXPECT_EQ(f.ListEntries().size(), 1);
+        EXPECT_EQ(f.Window->Label16->text(), "Log File: " + log);
+    }
 }
 
 // Logged after the 12th on one PC, viewed on another: the graph is drawn

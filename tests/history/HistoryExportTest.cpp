@@ -160,9 +160,12 @@ TEST(HistoryExportTest, WriteFailuresReachTheDefaultErrorReportAndNothingIsOpene
     };
     const Case cases[] = {
         {"a folder holds the export's name",
-         [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "File access denied."},
-        {"the export's name leads to a full disk",
-         [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/full", p)); }, "Disk full."},
+         [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "Is a directory."},
+        // The window's export name is predictable: a link planted there is
+        // not followed.
+        {"a link holds the export's name",
+         [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/full", p)); },
+         "The export file %1 is a symbolic link; nothing was written."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +179,7 @@ TEST(HistoryExportTest, WriteFailuresReachTheDefaultErrorReportAndNothingIsOpene
         f.ClickExport();
 
         ASSERT_EQ(f.Dialogs.Messages.size(), 1u);
-        EXPECT_EQ(f.Dialogs.Messages[0].Text, c.report);
+        EXPECT_EQ(f.Dialogs.Messages[0].Text, QString(c.report).replace("%1", f.Path("run1 142305.txt")));
         EXPECT_EQ(f.Dialogs.Messages[0].Type, MsgDlgType::Error);
         EXPECT_TRUE(f.Launcher->Opened.empty());
     }

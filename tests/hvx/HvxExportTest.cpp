@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace history_logs;
@@ -88,11 +90,11 @@ TEST_F(HvxExport, FailuresGiveTheMessageAndStatus)
         QString err;
     };
     const Case cases[] = {
-        {{"export", log_, "2"}, 1, "Read beyond end of file\n"},
-        {{"export", log_, "-1"}, 1, "I/O error 131\n"},
-        {{"export", dir_.filePath("missing.hvx"), "0"}, 1, "File not found\n"},
-        {{"export", log_, "0", "/dev/full"}, 1, "Disk full\n"},
-        {{"export", log_, "0", dir_.path()}, 1, "File access denied\n"},
+        {{"export", log_, "2"}, 1, log_ + ": Read beyond end of file\n"},
+        {{"export", log_, "-1"}, 1, log_ + ": I/O error 131\n"},
+        {{"export", dir_.filePath("missing.hvx"), "0"}, 1, dir_.filePath("missing.hvx") + ": File not found\n"},
+        {{"export", log_, "0", "/dev/full"}, 1, "/dev/full: Disk full\n"},
+        {{"export", log_, "0", dir_.path()}, 1, dir_.path() + ": Is a directory\n"},
         {{"export", log_, "x"}, 2, "usage:"},
         {{"export", log_}, 2, "hvx export FILE K [OUT]"},
         {{"export", log_, "0", "a", "b"}, 2, "usage:"},
@@ -106,6 +108,21 @@ TEST_F(HvxExport, FailuresGiveTheMessageAndStatus)
             EXPECT_EQ(r.err, c.err);
         else
             EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    }
+}
+
+// An export onto the log it reads, by its own name or a hard link, would
+// replace the log with text.
+TEST_F(HvxExport, AnOutputThatIsTheLogItselfIsRefused)
+{
+    const QByteArray before = ReadAll(log_);
+    const QString hard = dir_.filePath("hard.txt");
+    ASSERT_EQ(::link(qPrintable(log_), qPrintable(hard)), 0);
+    for (const QString& out : {log_, hard}) {
+        const Result r = RunHvx({"export", log_, "0", out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "The export file " + out + " is the log file " + log_ + " itself; nothing was written\n");
+        EXPECT_EQ(ReadAll(log_), before);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,11 +111,17 @@ TEST_F(HvxTool, ListFailuresGiveTheMessageAndStatusOne)
         QString path;
         QString message;
     };
+    const QString fifo = dir_.filePath("fifo.hvx");
+    ASSERT_EQ(::mkfifo(qPrintable(fifo), 0600), 0);
+    const auto notRegular = [](const QString& p) { return p + " is not a regular file, so it cannot be a log file\n"; };
     const Case cases[] = {
-        {"empty file", Write("empty.hvx", {}), "Read beyond end of file\n"},
-        {"shorter than a record", Write("short.hvx", QByteArray(3647, 'x')), "Read beyond end of file\n"},
-        {"missing file", dir_.filePath("missing.hvx"), "File not found\n"},
-        {"a folder", dir_.path(), "File access denied\n"},
+        {"empty file", Write("empty.hvx", {}), dir_.filePath("empty.hvx") + ": Read beyond end of file\n"},
+        {"shorter than a record", Write("short.hvx", QByteArray(3647, 'x')),
+         dir_.filePath("short.hvx") + ": Read beyond end of file\n"},
+        {"missing file", dir_.filePath("missing.hvx"), dir_.filePath("missing.hvx") + ": File not found\n"},
+        {"a folder", dir_.path(), notRegular(dir_.path())},
+        {"a FIFO, which must not block", fifo, notRegular(fifo)},
+        {"a device without end", "/dev/zero", notRegular("/dev/zero")},
     };
     for (const Case& c : cases) {
         const Result r = RunHvx({"list", c.path});
@@ -122,6 +129,23 @@ TEST_F(HvxTool, ListFailuresGiveTheMessageAndStatusOne)
         EXPECT_EQ(r.out, "") << c.name;
         EXPECT_EQ(r.err, c.message) << c.name;
     }
+}
+
+// A log too big for any memory lists as it reads: the first period comes
+// out at once (here from a sparse file of a terabyte, 300 million records).
+TEST_F(HvxTool, ListPrintsAsItReads)
+{
+    const QString path = Write("huge.hvx", RecordBytes().Period(kDay + 0.375, kDay + 0.5).Bytes());
+    ASSERT_TRUE(QFile(path).resize(qint64{1} << 40));
+    QProcess process;
+    process.start(HVX_PATH, {"list", path});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    process.kill();
+    process.waitForFinished();
+    EXPECT_TRUE(out.startsWith("16/12/26 09:00:00   to   16/12/26 12:00:00\n")) << out.left(200).toStdString();
 }
 
 TEST_F(HvxTool, DumpGivesTheRecordAsJsonWithExactlyTheDocumentedKeys)
@@ -196,9 +220,10 @@ TEST_F(HvxTool, DumpOfARecordThatCannotBeReadFails)
         QString message;
     };
     const Case cases[] = {
-        {{"dump", path, "1"}, "Read beyond end of file\n"},
-        {{"dump", path, "-1"}, "I/O error 131\n"},
-        {{"dump", dir_.filePath("missing.hvx"), "0"}, "File not found\n"},
+        {{"dump", path, "1"}, path + ": Read beyond end of file\n"},
+        {{"dump", path, "-1"}, path + ": I/O error 131\n"},
+        {{"dump", dir_.filePath("missing.hvx"), "0"}, dir_.filePath("missing.hvx") + ": File not found\n"},
+        {{"dump", "/dev/zero", "0"}, "/dev/zero is not a regular file, so it cannot be a log file\n"},
     };
     for (const Case& c : cases) {
         const Result r = RunHvx(c.arguments);

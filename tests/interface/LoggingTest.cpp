@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -256,6 +257,26 @@ TEST_F(Logging, TheSamplerKeepsItsRhythmWhileAnErrorBoxIsOpen)
     EXPECT_GT(r1.BlockEnd, r1.BlockStart);  // minutes were logged after the rotation
 }
 
+// A value too long for a slot's ten characters is not cut into another,
+// plausible number: it is stored as a failed sample.
+TEST_F(Logging, AnAbsurdReadingIsStoredAsAFailedSample)
+{
+    CreateLog(path);
+    const std::pair<const char*, const char*> cases[] = {
+        {"1e308", "-1000.00"}, {"-1e308", "-1000.00"}, {"123456789012.345", "-1000.00"},
+        {"1234567.891", "1234567.89"}, {"-123456.78", "-123456.78"}, {"-1234567.8", "-1000.00"},
+    };
+    for (const auto& [reading, stored] : cases) {
+        f.StringGrid1->SetCells(1, 1, reading);
+        f.StringGrid1->SetCells(1, 2, reading);
+        fx.Clock.AdvanceSeconds(60);
+        RunHandler([&] { f.Timer2Timer(); });
+        const TLogBlock r = ReadLogBlock(path, 0);
+        EXPECT_EQ(r.Temperatures[119].Text(), stored) << reading;
+        EXPECT_EQ(r.Setpoints[119].Text(), stored) << reading;
+    }
+}
+
 TEST_F(Logging, ACreateThatFailsShowsTheStateAsItIs)
 {
     CreateLog(path);
@@ -269,13 +290,31 @@ TEST_F(Logging, ACreateThatFailsShowsTheStateAsItIs)
     EXPECT_EQ(f.LogRecordIndex, -1);
 }
 
-TEST_F(Logging, ADiskFullLogIsReportedAsDiskFull)
+TEST_F(Logging, OnlyARegularFileBecomesALog)
 {
-    if (!QFileInfo("/dev/full").isWritable())
-        GTEST_SKIP() << "no /dev/full here";
-    path = "/dev/full";
+    const QString fifo = dir.filePath("fifo.hvx");
+    ASSERT_EQ(::mkfifo(qPrintable(fifo), 0600), 0);
+    for (const QString& notALog : {fifo, QString("/dev/full"), QString("/dev/zero")}) {
+        CreateLog(notALog);
+        EXPECT_EQ(fx.Dialogs.Texts().back(),
+                  notALog + " is not a regular file, so it cannot be a log file.");
+        EXPECT_FALSE(f.LoggingOn);
+    }
+}
+
+// A FIFO put in the log's place would block the rotation (its list opens the
+// file for reading) for ever; it is another program's file, not the log.
+TEST_F(Logging, AFifoInTheLogsPlaceStopsLoggingWithoutBlocking)
+{
     CreateLog(path);
-    EXPECT_EQ(fx.Dialogs.Texts().back(), "Disk full.");
+    for (int m = 1; m <= 119; ++m)
+        Minute();
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(qPrintable(path), 0600), 0);
+    Minute();
+    EXPECT_EQ(fx.Dialogs.Texts().back(), "The log file " + path +
+                                             " was replaced or shortened by another program; "
+                                             "logging has stopped.");
     EXPECT_FALSE(f.LoggingOn);
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <ctime>
+#include <fcntl.h>
 
 namespace {
 
@@ -98,4 +99,39 @@ TEST(PtyReceiver, ADeviceThatGoesAwayIsReopenedWhenItReturns)
     EXPECT_EQ(f.Label11->text(), w.link + " Port OPEN");
     ASSERT_TRUE(w.device->Write("T31S37\n"));
     EXPECT_TRUE(TickUntil(w.fx, [&] { return f.StringGrid1->Cells(1, 1) == "31"; }));
+}
+
+// A flooded line (a pseudo-terminal has no baud rate) is read a bounded
+// amount per tick: the rest waits for the next tick, and the tick stays short.
+TEST(PtyReceiver, ATickReadsABoundedAmountOfAFloodedLine)
+{
+    PtyWindow w;
+    TForm1& f = *w.fx.Form;
+    w.fx.OpenPort();
+    f.Timer1->stop();
+    f.Timer2->stop();
+    // 3,000 lines of 16 bytes, numbered, fed as the port takes them.
+    QByteArray flood;
+    for (int i = 0; i < 3000; ++i)
+        flood += QString("T%1.00S37.00\n").arg(i, 5, 10, QChar('0')).toLatin1();
+    ::fcntl(w.device->MasterFd(), F_SETFL, ::fcntl(w.device->MasterFd(), F_GETFL) | O_NONBLOCK);
+    qsizetype sent = 0;
+    QDeadlineTimer deadline(10000);
+    while (sent < flood.size() && !deadline.hasExpired()) {
+        const ssize_t n = ::write(w.device->MasterFd(), flood.constData() + sent, flood.size() - sent);
+        if (n > 0)
+            sent += n;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_EQ(sent, flood.size());
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    w.fx.Clock.AdvanceMs(600);
+    f.Timer1Timer();
+    // 6,000 bytes are 375 lines: the last one taken in is line 374.
+    EXPECT_EQ(f.StringGrid1->Cells(1, 1), "00374.00");
+    w.fx.Clock.AdvanceMs(600);
+    f.Timer1Timer();
+    EXPECT_EQ(f.StringGrid1->Cells(1, 1), "00749.00");
 }

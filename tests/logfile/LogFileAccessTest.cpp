@@ -5,8 +5,10 @@
 #include "LogFile.h"
 #include "LogFileTestSupport.h"
 #include "PosixFile.h"
+#include "SyncFailure.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include "IoErrorCode.h"
 
 #include <cerrno>
@@ -72,29 +74,44 @@ TEST_F(TempFolder, AReadOnlyLogCanBeReadButNotWritten)
     EXPECT_EQ(FileBytes(path), two);
 }
 
-TEST(LogFileDevices, AFullDiskFailsEveryWrite)
+// A device or a FIFO is no log: refused before anything is read or written,
+// and without waiting for a FIFO's writer.
+TEST(LogFileDevices, OnlyRegularFilesAreLogs)
 {
-    const QString full = "/dev/full";
-    const int fd = open("/dev/full", O_WRONLY);
-    if (fd < 0)
-        GTEST_SKIP() << "/dev/full cannot be opened for writing here";
-    close(fd);
-    EXPECT_EQ(IoCodeOf([&] { CreateLogFile(full, NumberedBlock(0)); }), 101);
-    EXPECT_EQ(IoCodeOf([&] { AppendLogBlock(full, NumberedBlock(0)); }), 101);
-    EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(full, 0, NumberedBlock(0)); }), 101);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.hvx");
+    ASSERT_EQ(mkfifo(qPrintable(fifo), 0600), 0);
+    for (const QString& path : {QString("/dev/full"), QString("/dev/null"), QString("/dev/zero"), fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        QStringList texts;
+        EXPECT_EQ(IoCodeOf([&] { CreateLogFile(path, NumberedBlock(0)); }), kIoNotRegularFile);
+        EXPECT_EQ(IoCodeOf([&] { AppendLogBlock(path, NumberedBlock(0)); }), kIoNotRegularFile);
+        EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(path, 0, NumberedBlock(0)); }), kIoNotRegularFile);
+        EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(path, 0); }), kIoNotRegularFile);
+        EXPECT_EQ(IoCodeOf([&] { ListLogBlocks(path, texts); }), kIoNotRegularFile);
+        EXPECT_TRUE(texts.isEmpty());
+    }
 }
 
-TEST(LogFileDevices, ADeviceThatCannotSyncStillTakesTheWrite)
+// A file system that cannot sync (EINVAL) still took the write; one that
+// failed to (EIO) did not, and says so in its own words.
+TEST(LogFileDevices, OnlyASyncThatMayHaveLostTheDataFailsTheWrite)
 {
-    const int fd = open("/dev/null", O_RDWR);
-    ASSERT_GE(fd, 0);
-    const int rc = fdatasync(fd);
-    const int err = errno;
-    close(fd);
-    if (rc == 0 || err != EINVAL)
-        GTEST_SKIP() << "/dev/null syncs here, so it cannot show a device that cannot";
-    EXPECT_EQ(IoCodeOf([] { WriteLogBlock("/dev/null", 0, NumberedBlock(0)); }), 0);
-    EXPECT_EQ(IoCodeOf([] { AppendLogBlock("/dev/null", NumberedBlock(0)); }), 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run1.hvx");
+    CreateLogFile(path, NumberedBlock(0));
+    {
+        ScopedSyncFailure cannotSync(EINVAL);
+        EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(path, 0, NumberedBlock(1)); }), 0);
+    }
+    ScopedSyncFailure failed(EIO);
+    try {
+        AppendLogBlock(path, NumberedBlock(2));
+        ADD_FAILURE() << "a failed sync went unreported";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Input/output error");
+        EXPECT_EQ(e.Path(), path);
+    }
 }
 
 TEST(LogFileDevices, OnlySyncErrorsThatMayLoseDataFailAWrite)

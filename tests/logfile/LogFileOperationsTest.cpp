@@ -182,7 +182,6 @@ TEST_F(LogFileOperations, PathsThatCannotNameAFileGiveTheirCodes)
         {"empty path", "", 2},
         {"a file used as a folder", path_ + "/inner.hvx", 3},
         {"a name too long", PathOf(QString(300, 'n')), 3},
-        {"a folder", PathOf(""), 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(c.path, 0, NumberedBlock(0)); }), c.code) << c.name;
@@ -190,6 +189,9 @@ TEST_F(LogFileOperations, PathsThatCannotNameAFileGiveTheirCodes)
         EXPECT_EQ(IoCodeOf([&] { CreateLogFile(c.path, NumberedBlock(0)); }), c.code) << c.name;
         EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(c.path, 0); }), c.code) << c.name;
     }
+    // A folder cannot be opened for writing, and read it is no log.
+    EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(PathOf(""), 0, NumberedBlock(0)); }), 1000 + EISDIR);
+    EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(PathOf(""), 0); }), kIoNotRegularFile);
 }
 
 TEST_F(LogFileOperations, NoFailureLeavesTheFileOpen)
@@ -205,7 +207,7 @@ TEST_F(LogFileOperations, NoFailureLeavesTheFileOpen)
     EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(path_, -1); }), 131);
     EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(path_, 2, NumberedBlock(0)); }), 100);
     EXPECT_EQ(IoCodeOf([&] { WriteLogBlock(path_, -1, NumberedBlock(0)); }), 131);
-    EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(PathOf(""), 0); }), 5);
+    EXPECT_EQ(IoCodeOf([&] { ReadLogBlock(PathOf(""), 0); }), kIoNotRegularFile);
     WriteFileBytes(path_, {});
     EXPECT_EQ(IoCodeOf([&] { ListLogBlocks(path_, texts); }), 100);
     EXPECT_EQ(openFiles(), before);

@@ -283,3 +283,27 @@ INSTANTIATE_TEST_SUITE_P(Backend, DeviceLossTest, ::testing::Values(NoticedBy::E
                          });
 
 } // namespace
+
+// Bytes that the program does not take are not all pulled into memory: past
+// a bound they wait in the system's queue, which holds the sender back.
+TEST(QtSerialPortBuffer, WhatTheBackendHoldsIsBounded)
+{
+    PseudoTerminal device;
+    QtSerialPort port;
+    ASSERT_TRUE(port.Open(device.SlavePath()));
+    ::fcntl(device.MasterFd(), F_SETFL, ::fcntl(device.MasterFd(), F_GETFL) | O_NONBLOCK);
+    const QByteArray chunk(4096, 'x');
+    qint64 sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2000 && sent < 2 * 1024 * 1024) {
+        const ssize_t n = ::write(device.MasterFd(), chunk.constData(), chunk.size());
+        if (n > 0)
+            sent += n;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        port.BytesWaiting();
+    }
+    EXPECT_GT(sent, QtSerialPort::kReadBufferBytes);  // the flood was bigger than the bound
+    EXPECT_LE(port.BytesWaiting(), QtSerialPort::kReadBufferBytes + 4096);
+    EXPECT_LT(sent, 1024 * 1024);  // the rest was held back at the sender
+}

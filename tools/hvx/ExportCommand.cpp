@@ -16,7 +16,8 @@ QString ExportCommandHelp()
            "table's 121 rows (the headings, then the samples newest first, then empty\n"
            "rows), every cell followed by a TAB.\n"
            "A record that cannot be read (past the end, a negative K) fails, and so\n"
-           "does an OUT that cannot be written.";
+           "does an OUT that cannot be written. An OUT that is FILE itself, by any\n"
+           "name (a hard link too), is refused and left as it is.";
 }
 
 namespace {
@@ -40,7 +41,7 @@ int RunExportCommand(const QStringList& arguments, const HvxStreams& io)
     const BlockTable table = BlockTableOf(block);
     const QByteArray bytes = ExportFileBytes(BlockPeriodText(block), table.Reader());
     if (arguments.size() > 2)
-        WriteExportFile(arguments.at(2), bytes);
+        WriteExportFile(arguments.at(2), bytes, arguments.at(0), ExportLinks::Follow);
     else
         WriteToStream(io.out, bytes);
     return kHvxOk;

@@ -89,6 +89,8 @@ int RunHvx(const QStringList& arguments, const HvxStreams& io)
             return HvxBadUsage(io, QString("wrong number of arguments for %1").arg(name));
         try {
             return c.run(rest, io);
+        } catch (const EInOutError& e) {
+            io.Err(MessageNamingFile(e) + '\n');
         } catch (const HarvixError& e) {
             io.Err(e.Message() + '\n');
         } catch (const std::exception& e) {

@@ -1,6 +1,5 @@
 #include "ListCommand.h"
 
-#include "Errors.h"
 #include "LogFile.h"
 
 QString ListCommandHelp()
@@ -13,18 +12,7 @@ QString ListCommandHelp()
 
 int RunListCommand(const QStringList& arguments, const HvxStreams& io)
 {
-    QStringList texts;
-    int status = kHvxOk;
-    QString error;
-    try {
-        ListLogBlocks(arguments.at(0), texts);
-    } catch (const EInOutError& e) {
-        error = e.Message();
-        status = kHvxFailed;
-    }
-    for (const QString& text : texts)
-        io.Out(text + '\n');
-    if (status != kHvxOk)
-        io.Err(error + '\n');
-    return status;
+    // Printed as read: a log of any length lists in constant memory.
+    ForEachLogBlockPeriod(arguments.at(0), [&io](const QString& text) { io.Out(text + '\n'); });
+    return kHvxOk;
 }
