@@ -1,8 +1,10 @@
 #include "HvxCommand.h"
 
+#include "CsvCommand.h"
 #include "DumpCommand.h"
 #include "ExportCommand.h"
 #include "ListCommand.h"
+#include "VerifyCommand.h"
 
 const std::vector<HvxCommand>& HvxCommands()
 {
@@ -10,6 +12,8 @@ const std::vector<HvxCommand>& HvxCommands()
         {"list", "FILE", 1, 1, ListCommandHelp(), RunListCommand},
         {"dump", "FILE K", 2, 2, DumpCommandHelp(), RunDumpCommand},
         {"export", "FILE K [OUT]", 2, 3, ExportCommandHelp(), RunExportCommand},
+        {"csv", "FILE [--from T] [--to T] [--tz ZONE] [--utc]", 1, 8, CsvCommandHelp(), RunCsvCommand},
+        {"verify", "FILE [--tz ZONE]", 1, 3, VerifyCommandHelp(), RunVerifyCommand},
     };
     return commands;
 }
