@@ -20,7 +20,7 @@ QString KindOf(mode_t mode)
         return "a block device";
     if (S_ISSOCK(mode))
         return "a socket";
-    return "not a regular file";
+    return "something other than a regular file";
 }
 
 }  // namespace
@@ -41,5 +41,5 @@ void RequireRegularFile(const QString& path)
     if (rc != 0)
         RaiseLastOSError(err);
     if (!S_ISREG(st.st_mode))
-        throw NotARegularFileError(QString("%1: %2, not a log file").arg(path, KindOf(st.st_mode)));
+        throw NotARegularFileError(QString("%1 is %2, not a log file").arg(path, KindOf(st.st_mode)));
 }

@@ -38,13 +38,6 @@ int RunCsvCommand(const QStringList& arguments, const HvxStreams& io)
     const auto parsed = ParseHvxLogArguments(arguments, {"--from", "--to", "--tz"}, {"--utc"}, error);
     if (!parsed)
         return HvxBadUsage(io, error);
-    const auto zone = HvxZone(*parsed, error);
-    if (!zone)
-        return HvxBadUsage(io, error);
-    LocalTimeMapper mapper(*zone);
-    const auto range = HvxPeriod(*parsed, mapper, error);
-    if (!range)
-        return HvxBadUsage(io, error);
 
     QFile out;
     if (!out.open(io.out, QIODevice::WriteOnly)) {
@@ -52,7 +45,7 @@ int RunCsvCommand(const QStringList& arguments, const HvxStreams& io)
         return kHvxFailed;
     }
     try {
-        WriteMinuteCsv(parsed->file, *range, *zone, parsed->flags.contains("--utc") ? CsvTimes::Utc : CsvTimes::Local,
+        WriteMinuteCsv(parsed->file, parsed->range, parsed->zone, parsed->flags.contains("--utc") ? CsvTimes::Utc : CsvTimes::Local,
                        out);
     } catch (const HarvixError& e) {
         out.close();

@@ -4,6 +4,7 @@
 #include "DumpCommand.h"
 #include "ExportCommand.h"
 #include "ListCommand.h"
+#include "ReportCommand.h"
 #include "VerifyCommand.h"
 
 const std::vector<HvxCommand>& HvxCommands()
@@ -14,6 +15,8 @@ const std::vector<HvxCommand>& HvxCommands()
         {"export", "FILE K [OUT]", 2, 3, ExportCommandHelp(), RunExportCommand},
         {"csv", "FILE [--from T] [--to T] [--tz ZONE] [--utc]", 1, 8, CsvCommandHelp(), RunCsvCommand},
         {"verify", "FILE [--tz ZONE]", 1, 3, VerifyCommandHelp(), RunVerifyCommand},
+        {"report", "FILE --from T --to T --out OUT.pdf|OUT.png [--tolerance C] [--events FILE] [--tz ZONE]", 7, 13,
+         ReportCommandHelp(), RunReportCommand},
     };
     return commands;
 }

@@ -2,6 +2,13 @@
 
 #include "RegularFile.h"
 
+namespace {
+
+std::optional<QTimeZone> HvxZone(const HvxLogArguments& arguments, QString& error);
+std::optional<TimeRange> HvxPeriod(const HvxLogArguments& arguments, LocalTimeMapper& mapper, QString& error);
+
+}  // namespace
+
 std::optional<HvxLogArguments> ParseHvxLogArguments(const QStringList& arguments, const QStringList& valued,
                                                     const QStringList& flags, QString& error)
 {
@@ -38,8 +45,19 @@ std::optional<HvxLogArguments> ParseHvxLogArguments(const QStringList& arguments
         error = "no log file given";
         return std::nullopt;
     }
+    const std::optional<QTimeZone> zone = HvxZone(parsed, error);
+    if (!zone)
+        return std::nullopt;
+    parsed.zone = *zone;
+    LocalTimeMapper mapper(parsed.zone);
+    const std::optional<TimeRange> range = HvxPeriod(parsed, mapper, error);
+    if (!range)
+        return std::nullopt;
+    parsed.range = *range;
     return parsed;
 }
+
+namespace {
 
 std::optional<QTimeZone> HvxZone(const HvxLogArguments& arguments, QString& error)
 {
@@ -76,6 +94,8 @@ std::optional<TimeRange> HvxPeriod(const HvxLogArguments& arguments, LocalTimeMa
     }
     return range;
 }
+
+}  // namespace
 
 QString HvxFileErrorText(const QString& path, const HarvixError& error)
 {

@@ -13,19 +13,15 @@ struct HvxLogArguments {
     QString file;
     QMap<QString, QString> options;  // "--from" -> "2026-10-25"
     QStringList flags;               // options without a value
+    QTimeZone zone;                  // --tz, an IANA name; the system's zone without it
+    TimeRange range;                 // --from and --to; either may be missing
 };
 
 // The file, and options from `valued` (each followed by its value) and from
-// `flags` (alone), in any order, each once. On a mistake: the reason in
-// `error`, nothing returned.
+// `flags` (alone), in any order, each once; --tz, --from and --to read. On a
+// mistake: the reason in `error`, nothing returned.
 std::optional<HvxLogArguments> ParseHvxLogArguments(const QStringList& arguments, const QStringList& valued,
                                                     const QStringList& flags, QString& error);
-
-// --tz: an IANA zone name; the system's zone without the option.
-std::optional<QTimeZone> HvxZone(const HvxLogArguments& arguments, QString& error);
-
-// --from and --to into a range; either may be missing.
-std::optional<TimeRange> HvxPeriod(const HvxLogArguments& arguments, LocalTimeMapper& mapper, QString& error);
 
 // "<file>: <message>" for a file that cannot be read; the message of a
 // refused non-regular file names the file already.

@@ -30,16 +30,13 @@ int RunVerifyCommand(const QStringList& arguments, const HvxStreams& io)
     const auto parsed = ParseHvxLogArguments(arguments, {"--tz"}, {}, error);
     if (!parsed)
         return HvxBadUsage(io, error);
-    const auto zone = HvxZone(*parsed, error);
-    if (!zone)
-        return HvxBadUsage(io, error);
 
     QByteArray pending;
     const auto flush = [&] {
         std::fwrite(pending.constData(), 1, static_cast<size_t>(pending.size()), io.out);
         pending.clear();
     };
-    LogVerifier verifier(*zone, [&](const QString& finding) {
+    LogVerifier verifier(parsed->zone, [&](const QString& finding) {
         pending += finding.toUtf8() + '\n';
         if (pending.size() > (1 << 16))
             flush();

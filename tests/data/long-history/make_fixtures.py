@@ -360,6 +360,74 @@ def fresh_record(cases):
     cases.add("fresh-record", [r], "UTC", [(["--tz", "UTC"], "time,temperature_c,setpoint_c,block\r\n")], [])
 
 
+def report(out):
+    """Two days for "hvx report": an excursion above the tolerance, a stretch
+    of failed samples, and a journal with alarms in and out of the period.
+    Writes report/report.hvx, report/events.log and report/expected.json with
+    the figures the page must state."""
+    folder = out / "report"
+    folder.mkdir(parents=True, exist_ok=True)
+    minutes = 2 * 1440
+
+    def temp(k):
+        if 600 <= k < 661:
+            return "38.60" if k < 640 else "38.10"
+        if 1500 <= k < 1540:
+            return "-1000.00"
+        return "%.2f" % (37 + 0.3 * math.sin(k / 40.0))
+
+    samples = stream(wall(BERLIN, 2026, 12, 16), minutes, BERLIN, temp)
+    records = simulate(samples, create_before=0)
+    write_log(folder / "report.hvx", records)
+
+    values = [(s.value(), s) for s in samples if s.value() is not None]
+    low = min(values, key=lambda p: p[0])
+    high = max(values, key=lambda p: p[0])
+    total = 0.0
+    for v, _ in values:
+        total += v
+    outside = sum(1 for v, s in values if abs(round(v * 100) - 3700) > 100)
+
+    def shown(s):
+        return s.instant.astimezone(BERLIN).strftime("%Y-%m-%d %H:%M +01:00")
+
+    def at(k):
+        return (wall(BERLIN, 2026, 12, 16) + timedelta(minutes=k, seconds=5)).astimezone(BERLIN)
+
+    journal = [
+        (at(-300), "alarm-raised", "deviation: 35.10 \u00b0C, setpoint 37.00 \u00b0C, for 10 min"),
+        (at(10), "port-opened", "ttyUSB0"),
+        (at(610), "alarm-raised", "deviation: 38.60 \u00b0C, setpoint 37.00 \u00b0C, for 10 min"),
+        (at(615), "alarm-acknowledged", "deviation: by the user"),
+        (at(661), "alarm-cleared", "deviation: 37.05 \u00b0C"),
+        (at(1500), "link-lost", "no reading for 30 s"),
+        (at(1502), "alarm-raised", "communication: no reading for 2 min"),
+        (at(1540), "alarm-cleared", "communication: readings again"),
+    ]
+    lines = ["%s\t%s\t%s" % (t.isoformat(), word, text) for t, word, text in journal]
+    lines.insert(3, "this line is not an event")
+    (folder / "events.log").write_text("\n".join(lines) + "\n", encoding="utf-8")
+    listed = [(t.strftime("%Y-%m-%d %H:%M:%S +01:00"), word[len("alarm-"):], text)
+              for t, word, text in journal[2:] if word.startswith("alarm-")]
+    expected = {
+        "log": str(folder / "report.hvx"),
+        "events": str(folder / "events.log"),
+        "from": "2026-12-16", "to": "2026-12-17",
+        "period": "2026-12-16 00:00 +01:00 to 2026-12-17 23:59:59 +01:00",
+        "logged": "%d of %d in the period (100.0 %%)" % (minutes, minutes),
+        "minimum": "%.2f \u00b0C at %s" % (low[0], shown(low[1])),
+        "maximum": "%.2f \u00b0C at %s" % (high[0], shown(high[1])),
+        "mean": "%.2f \u00b0C" % (total / len(values)),
+        "outside": "%d h %d min" % (outside // 60, outside % 60),
+        "failed": "%d (temperature %d, setpoint 0)" % (minutes - len(values), minutes - len(values)),
+        "alarms": listed,
+        "unreadable": 1,
+        # Where the failed samples lie, as parts of the period, for the picture.
+        "gap": [1500 / minutes, 1540 / minutes],
+    }
+    (folder / "expected.json").write_text(json.dumps(expected, indent=1, ensure_ascii=False), encoding="utf-8")
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -367,6 +435,7 @@ def main():
     for make in (overlapping, autumn, spring, failed_samples, damaged_values, damaged_order, empty, fresh_record):
         make(cases)
     cases.save()
+    report(out)
 
 
 if __name__ == "__main__":
