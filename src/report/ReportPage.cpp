@@ -103,7 +103,8 @@ private:
 std::vector<QStringList> FigureRows(const ReportContent& content)
 {
     const PeriodStatistics& s = content.statistics;
-    const qint64 periodMinutes = (content.request.range.untilMs - content.request.range.fromMs) / 60000;
+    // The minutes that start in the period: 09:30 to 11:30 holds 121.
+    const qint64 periodMinutes = (content.request.range.untilMs - content.request.range.fromMs + 59999) / 60000;
     std::vector<QStringList> rows;
     rows.push_back({"Logged minutes", QString("%1 of %2 in the period (%3)")
                                           .arg(s.minutes)

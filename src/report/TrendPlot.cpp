@@ -103,8 +103,13 @@ void PaintTrendPlot(QPainter& painter, const QRectF& area, double pt, const Minu
     }
     const ValueScale scale = any ? ScaleFor(low, high) : ValueScale{};
     const auto yOf = [&](double v) { return plot.bottom() - (v - scale.low) / (scale.high - scale.low) * plot.height(); };
-    const double columnWidth = plot.width() / static_cast<double>(slices.size());
-    const auto xOf = [&](size_t i) { return plot.left() + (static_cast<double>(i) + 0.5) * columnWidth; };
+    const double spanMs = static_cast<double>(buckets.Range().untilMs - buckets.Range().fromMs);
+    const double columnWidth = buckets.BucketLengthMs() / spanMs * plot.width();
+    const auto xOf = [&](size_t i) {
+        const double middle = static_cast<double>(buckets.BucketStart(static_cast<int>(i)) - buckets.Range().fromMs) +
+                              buckets.BucketLengthMs() / 2;
+        return plot.left() + middle / spanMs * plot.width();
+    };
 
     // Grid and value labels.
     const QPen gridPen(QColor(215, 215, 215), 0.5 * pt);
@@ -122,7 +127,6 @@ void PaintTrendPlot(QPainter& painter, const QRectF& area, double pt, const Minu
         }
     }
     const TimeAxis axis = MakeTimeAxis(buckets.Range(), zone, std::max(2, static_cast<int>(plot.width() / (70 * pt))));
-    const double spanMs = static_cast<double>(buckets.Range().untilMs - buckets.Range().fromMs);
     for (const AxisTick& tick : axis.ticks) {
         const double x = plot.left() + static_cast<double>(tick.utcMs - buckets.Range().fromMs) / spanMs * plot.width();
         painter.setPen(gridPen);

@@ -22,10 +22,15 @@ void ValueSpan::Add(double value)
 MinuteBuckets::MinuteBuckets(const TimeRange& range, int maxBuckets) : range_(range)
 {
     const qint64 span = std::max<qint64>(range.untilMs - range.fromMs, 1);
-    const qint64 minutes = std::max<qint64>(span / kMsPerMinute, 1);
-    const qint64 count = std::clamp<qint64>(minutes, 1, std::max(maxBuckets, 1));
-    buckets_.resize(static_cast<size_t>(count));
-    lengthMs_ = static_cast<double>(span) / static_cast<double>(count);
+    const qint64 minutes = (span + kMsPerMinute - 1) / kMsPerMinute;
+    if (minutes <= std::max(maxBuckets, 1)) {
+        // A slice per minute, so each holds one sample; the last may be short.
+        buckets_.resize(static_cast<size_t>(minutes));
+        lengthMs_ = kMsPerMinute;
+    } else {
+        buckets_.resize(static_cast<size_t>(maxBuckets));
+        lengthMs_ = static_cast<double>(span) / maxBuckets;
+    }
 }
 
 qint64 MinuteBuckets::BucketStart(int i) const
@@ -74,5 +79,7 @@ std::optional<TimeRange> LogMinuteExtent(const QString& logPath, const QTimeZone
     StreamMinuteTimeline(logPath, mapper, extent);
     if (!extent.any)
         return std::nullopt;
-    return TimeRange{extent.first / 1000 * 1000, extent.last / 1000 * 1000 + 1000};
+    // Whole minutes, so slices of a minute each hold one.
+    const auto minuteStart = [](qint64 ms) { return ms / kMsPerMinute * kMsPerMinute - (ms % kMsPerMinute < 0 ? kMsPerMinute : 0); };
+    return TimeRange{minuteStart(extent.first), minuteStart(extent.last) + kMsPerMinute};
 }

@@ -20,8 +20,8 @@ struct MinuteBucket {
     qint64 minutes = 0;  // logged minutes in the slice, failed ones included
 };
 
-// `range` must be bounded. The number of slices is `maxBuckets`, or fewer so
-// that a slice is never shorter than a minute.
+// `range` must be bounded. A slice per minute when that makes no more than
+// `maxBuckets`; else `maxBuckets` equal slices.
 class MinuteBuckets : public MinuteSink {
 public:
     MinuteBuckets(const TimeRange& range, int maxBuckets);
@@ -43,6 +43,7 @@ private:
 // of a long period draws.
 MinuteBuckets LoadMinuteBuckets(const QString& logPath, const QTimeZone& zone, const TimeRange& range, int maxBuckets);
 
-// The first and last logged minute of a log, for a graph of the whole file;
-// nothing when it holds no minute. One pass over the file.
+// From the start of the first logged minute of a log to the end of its last,
+// for a graph of the whole file; nothing when it holds no minute. One pass
+// over the file.
 std::optional<TimeRange> LogMinuteExtent(const QString& logPath, const QTimeZone& zone);

@@ -2,9 +2,13 @@
 // of a zone, the event journal's lines.
 #include "EventJournalLine.h"
 #include "LocalTimeMapper.h"
+#include "LogBlock.h"
+#include "MinuteBuckets.h"
 #include "StoredNumber.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -138,6 +142,53 @@ TEST(EventJournalLine, ReadsTheJournalsLinesAndNothingElse)
              u"",
          })
         EXPECT_FALSE(ParseEventJournalLine(bad).has_value()) << QString::fromUtf16(bad).toStdString();
+}
+
+// What a window draws a whole log from: its extent, then the minutes in
+// slices. A failed sample leaves its slice without a value.
+TEST(MinuteBuckets, WholeLogInSlicesWithTheFailedMinuteLeftEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("two.hvx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Record 0: minutes 0..119 from 10:00 UTC; record 1 holds minutes 60..179
+    // (it repeats an hour of record 0). Minute 130 failed.
+    const TDateTime first = EncodeDateTime(2026, 5, 4, 10, 0);
+    for (int record = 0; record < 2; ++record) {
+        TLogBlock block;
+        for (int i = 0; i < kBlockSlots; ++i) {
+            const int minute = record * 60 + i;
+            block.Temperatures[i].SetText(minute == 130 ? "-1000.00" : QString::number(30.0 + minute / 10.0, 'f', 2));
+            block.Setpoints[i].SetText("37.00");
+            block.SampleTimes[i] = first + minute / 1440.0;
+        }
+        file.write(SerializeLogBlock(block));
+    }
+    file.close();
+
+    const auto extent = LogMinuteExtent(path, QTimeZone::utc());
+    ASSERT_TRUE(extent.has_value());
+    const qint64 start = QDateTime(QDate(2026, 5, 4), QTime(10, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    EXPECT_EQ(extent->fromMs, start);
+    EXPECT_EQ(extent->untilMs, start + 180 * 60000);
+
+    const MinuteBuckets buckets = LoadMinuteBuckets(path, QTimeZone::utc(), *extent, 1000);
+    ASSERT_EQ(buckets.Buckets().size(), 180u) << "a slice for each minute";
+    qint64 minutes = 0;
+    for (size_t i = 0; i < buckets.Buckets().size(); ++i) {
+        const MinuteBucket& b = buckets.Buckets()[i];
+        minutes += b.minutes;
+        if (i == 130) {
+            EXPECT_EQ(b.temperature.count, 0);
+            EXPECT_EQ(b.setpoint.count, 1);
+        } else {
+            EXPECT_EQ(b.temperature.count, 1) << i;
+            EXPECT_DOUBLE_EQ(b.temperature.Mean(), 30.0 + static_cast<double>(i) / 10.0) << i;
+        }
+    }
+    EXPECT_EQ(minutes, 180) << "every minute once, the repeated hour too";
 }
 
 }  // namespace
