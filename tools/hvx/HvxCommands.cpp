@@ -1,8 +1,11 @@
 #include "HvxCommand.h"
 
+#include "CsvCommand.h"
 #include "DumpCommand.h"
 #include "ExportCommand.h"
 #include "ListCommand.h"
+#include "ReportCommand.h"
+#include "VerifyCommand.h"
 
 const std::vector<HvxCommand>& HvxCommands()
 {
@@ -10,6 +13,10 @@ const std::vector<HvxCommand>& HvxCommands()
         {"list", "FILE", 1, 1, ListCommandHelp(), RunListCommand},
         {"dump", "FILE K", 2, 2, DumpCommandHelp(), RunDumpCommand},
         {"export", "FILE K [OUT]", 2, 3, ExportCommandHelp(), RunExportCommand},
+        {"csv", "FILE [--from T] [--to T] [--tz ZONE] [--utc]", 1, 8, CsvCommandHelp(), RunCsvCommand},
+        {"verify", "FILE [--tz ZONE]", 1, 3, VerifyCommandHelp(), RunVerifyCommand},
+        {"report", "FILE --from T --to T --out OUT.pdf|OUT.png [--tolerance C] [--events FILE] [--tz ZONE]", 7, 13,
+         ReportCommandHelp(), RunReportCommand},
     };
     return commands;
 }

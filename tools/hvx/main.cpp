@@ -1,11 +1,19 @@
 // hvx: log files from the command line. The commands live in HvxCommands.cpp.
 #include "HvxCommand.h"
+#include "ReportCommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    const QCoreApplication app(argc, argv);
+    // Only the report draws; it needs fonts, not a display.
+    const bool gui = argc > 1 && HvxCommandNeedsGui(argv[1]);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const int status = RunHvx(QCoreApplication::arguments().mid(1), HvxStreams{});
     std::fflush(stdout);
     std::fflush(stderr);

@@ -1,0 +1,33 @@
+#pragma once
+// Everything a period report shows, gathered in one pass over the log.
+#include "EventJournalLine.h"
+#include "MinuteBuckets.h"
+#include "PeriodStatistics.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+#include <vector>
+
+struct ReportRequest {
+    QString logPath;
+    TimeRange range;          // bounded
+    QTimeZone zone;           // the zone the log was written in
+    double tolerance = 1.0;   // °C from the setpoint
+    QString journalPath;      // the event journal; empty when none is given
+    int graphColumns = 1200;  // slices of the period in the graph
+};
+
+struct ReportContent {
+    ReportRequest request;
+    PeriodStatistics statistics;
+    MinuteBuckets buckets;
+    std::vector<JournalEvent> alarms;  // alarm events in the period, in journal order
+    qint64 unreadableJournalLines = 0;
+    QDateTime createdAt;
+};
+
+// Reads the log (and the journal, when given). A file that cannot be read
+// raises EInOutError or NotARegularFileError; a journal that cannot be
+// opened raises HarvixError naming it.
+ReportContent LoadReportContent(const ReportRequest& request);

@@ -1,0 +1,194 @@
+// The timeline's small parts: the stored number texts, the wall-clock times
+// of a zone, the event journal's lines.
+#include "EventJournalLine.h"
+#include "LocalTimeMapper.h"
+#include "LogBlock.h"
+#include "MinuteBuckets.h"
+#include "StoredNumber.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::array<unsigned char, 11> Slot(const std::string& text, int lengthByte = -1)
+{
+    std::array<unsigned char, 11> slot{};
+    slot.fill('9');  // stale characters behind the text
+    slot[0] = static_cast<unsigned char>(lengthByte >= 0 ? lengthByte : static_cast<int>(text.size()));
+    for (size_t i = 0; i < text.size() && i < 10; ++i)
+        slot[i + 1] = static_cast<unsigned char>(text[i]);
+    return slot;
+}
+
+TEST(StoredNumber, ReadsEitherDecimalMarkAndTellsFailedFromDamaged)
+{
+    using K = StoredNumberKind;
+    const struct {
+        std::string text;
+        int lengthByte;
+        K kind;
+        double value;
+    } cases[] = {
+        {"37.25", -1, K::Number, 37.25},
+        {"37,25", -1, K::Number, 37.25},
+        {"-0.50", -1, K::Number, -0.5},
+        {"0.00", -1, K::Number, 0},
+        {"37", -1, K::Number, 37},
+        {"1234567.89", -1, K::Number, 1234567.89},
+        {"-1000.00", -1, K::Failed, -1000},
+        {"-1000,00", -1, K::Failed, -1000},
+        {"-1000", -1, K::Failed, -1000},
+        {"", -1, K::Empty, 0},
+        {"37.25", 2, K::Number, 37},     // the length byte decides
+        {"37.25", 12, K::Number, 37.2599999},  // read as 10 characters, stale ones too
+        {"37.", -1, K::NotANumber, 0},
+        {".5", -1, K::NotANumber, 0},
+        {"+37.00", -1, K::NotANumber, 0},
+        {"37.0.0", -1, K::NotANumber, 0},
+        {"3 7.00", -1, K::NotANumber, 0},
+        {"37.00C", -1, K::NotANumber, 0},
+        {"1.234,50", -1, K::NotANumber, 0},
+        {"-", -1, K::NotANumber, 0},
+    };
+    for (const auto& c : cases) {
+        const auto slot = Slot(c.text, c.lengthByte);
+        const StoredNumber n = ReadStoredNumber(slot.data());
+        EXPECT_EQ(n.kind, c.kind) << c.text;
+        if (c.kind == K::Number) {
+            EXPECT_EQ(n.value, c.value) << c.text;
+        }
+    }
+}
+
+qint64 Local(int y, int mo, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()).toMSecsSinceEpoch();
+}
+
+QString Shown(const Instant& i)
+{
+    return QDateTime::fromMSecsSinceEpoch(i.utcMs, QTimeZone::utc()).toString("yyyy-MM-ddTHH:mm:ss") +
+           QString("Z %1").arg(i.offsetSeconds / 3600);
+}
+
+TEST(LocalTimeMapper, RepeatedAndSkippedHoursOfBerlin)
+{
+    LocalTimeMapper berlin(QTimeZone("Europe/Berlin"));
+    const struct {
+        qint64 local;
+        QStringList instants;
+    } cases[] = {
+        {Local(2026, 10, 25, 1, 59), {"2026-10-24T23:59:00Z 2"}},
+        {Local(2026, 10, 25, 2, 0), {"2026-10-25T00:00:00Z 2", "2026-10-25T01:00:00Z 1"}},
+        {Local(2026, 10, 25, 2, 59), {"2026-10-25T00:59:00Z 2", "2026-10-25T01:59:00Z 1"}},
+        {Local(2026, 10, 25, 3, 0), {"2026-10-25T02:00:00Z 1"}},
+        {Local(2026, 3, 29, 1, 59), {"2026-03-29T00:59:00Z 1"}},
+        {Local(2026, 3, 29, 2, 30), {}},
+        {Local(2026, 3, 29, 3, 0), {"2026-03-29T01:00:00Z 2"}},
+        {Local(2026, 7, 1, 12, 0), {"2026-07-01T10:00:00Z 2"}},
+        {Local(2026, 12, 1, 12, 0), {"2026-12-01T11:00:00Z 1"}},
+    };
+    // Twice through, so answers from the remembered range are checked too.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            Instant out[2];
+            const int n = berlin.Candidates(c.local, out);
+            QStringList got;
+            for (int i = 0; i < n; ++i)
+                got << Shown(out[i]);
+            EXPECT_EQ(got.join(',').toStdString(), c.instants.join(',').toStdString());
+        }
+
+    // In the repeated hour the order of the samples decides.
+    const Instant firstPass = berlin.Resolve(Local(2026, 10, 25, 2, 59), nullptr);
+    EXPECT_EQ(Shown(firstPass).toStdString(), "2026-10-25T00:59:00Z 2");
+    EXPECT_EQ(Shown(berlin.Resolve(Local(2026, 10, 25, 2, 0), &firstPass)).toStdString(), "2026-10-25T01:00:00Z 1");
+    // A time the spring change skipped: the clock had not moved yet.
+    EXPECT_EQ(Shown(berlin.Resolve(Local(2026, 3, 29, 2, 30), nullptr)).toStdString(), "2026-03-29T01:30:00Z 2");
+}
+
+TEST(EventJournalLine, ReadsTheJournalsLinesAndNothingElse)
+{
+    const auto event = ParseEventJournalLine(
+        u"2026-12-17T02:13:05+01:00\talarm-raised\tdeviation: 34.10 \u00b0C, setpoint 37.00 \u00b0C, for 10 min\r");
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->time.utcMs, QDateTime(QDate(2026, 12, 17), QTime(1, 13, 5), QTimeZone::utc()).toMSecsSinceEpoch());
+    EXPECT_EQ(event->time.offsetSeconds, 3600);
+    EXPECT_EQ(event->word, "alarm-raised");
+    EXPECT_EQ(event->text, u"deviation: 34.10 \u00b0C, setpoint 37.00 \u00b0C, for 10 min");
+    EXPECT_TRUE(IsAlarmEvent(*event));
+    EXPECT_EQ(AlarmKind(*event), "deviation");
+
+    const auto link = ParseEventJournalLine(u"2026-12-17T02:13:05-05:30\tlink-lost\tno reading\tfor 30 s");
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->time.offsetSeconds, -(5 * 3600 + 1800));
+    EXPECT_EQ(link->text, "no reading\tfor 30 s");
+    EXPECT_FALSE(IsAlarmEvent(*link));
+    EXPECT_EQ(AlarmKind(*ParseEventJournalLine(u"2026-12-17T02:13:05Z\talarm-cleared\tcommunication: back")),
+              "communication");
+
+    for (const char16_t* bad : {
+             u"2026-12-17T02:13:05+01:00 alarm-raised deviation",     // blanks, not tabs
+             u"2026-12-17T02:13:05+01:00\talarm-raised",              // no text field
+             u"2026-12-17T02:13:05+01:00\talarm-exploded\tdeviation:", // not a journal word
+             u"2026-12-17T02:13:05\talarm-raised\tdeviation:",         // no offset
+             u"2026-02-30T02:13:05+01:00\talarm-raised\tdeviation:",   // no such day
+             u"2026-12-17T24:13:05+01:00\talarm-raised\tdeviation:",
+             u"17/12/2026 02:13:05\talarm-raised\tdeviation:",
+             u"",
+         })
+        EXPECT_FALSE(ParseEventJournalLine(bad).has_value()) << QString::fromUtf16(bad).toStdString();
+}
+
+// What a window draws a whole log from: its extent, then the minutes in
+// slices. A failed sample leaves its slice without a value.
+TEST(MinuteBuckets, WholeLogInSlicesWithTheFailedMinuteLeftEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("two.hvx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Record 0: minutes 0..119 from 10:00 UTC; record 1 holds minutes 60..179
+    // (it repeats an hour of record 0). Minute 130 failed.
+    const TDateTime first = EncodeDateTime(2026, 5, 4, 10, 0);
+    for (int record = 0; record < 2; ++record) {
+        TLogBlock block;
+        for (int i = 0; i < kBlockSlots; ++i) {
+            const int minute = record * 60 + i;
+            block.Temperatures[i].SetText(minute == 130 ? "-1000.00" : QString::number(30.0 + minute / 10.0, 'f', 2));
+            block.Setpoints[i].SetText("37.00");
+            block.SampleTimes[i] = first + minute / 1440.0;
+        }
+        file.write(SerializeLogBlock(block));
+    }
+    file.close();
+
+    const auto extent = LogMinuteExtent(path, QTimeZone::utc());
+    ASSERT_TRUE(extent.has_value());
+    const qint64 start = QDateTime(QDate(2026, 5, 4), QTime(10, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    EXPECT_EQ(extent->fromMs, start);
+    EXPECT_EQ(extent->untilMs, start + 180 * 60000);
+
+    const MinuteBuckets buckets = LoadMinuteBuckets(path, QTimeZone::utc(), *extent, 1000);
+    ASSERT_EQ(buckets.Buckets().size(), 180u) << "a slice for each minute";
+    qint64 minutes = 0;
+    for (size_t i = 0; i < buckets.Buckets().size(); ++i) {
+        const MinuteBucket& b = buckets.Buckets()[i];
+        minutes += b.minutes;
+        if (i == 130) {
+            EXPECT_EQ(b.temperature.count, 0);
+            EXPECT_EQ(b.setpoint.count, 1);
+        } else {
+            EXPECT_EQ(b.temperature.count, 1) << i;
+            EXPECT_DOUBLE_EQ(b.temperature.Mean(), 30.0 + static_cast<double>(i) / 10.0) << i;
+        }
+    }
+    EXPECT_EQ(minutes, 180) << "every minute once, the repeated hour too";
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "ReportCommand.h"
+
+#include "HvxLogOptions.h"
+#include "ReportFiles.h"
+
+QString ReportCommandHelp()
+{
+    return "Writes a one-page report of the period, for the lab book or an audit,\n"
+           "to OUT: a PDF (A4) when OUT ends in .pdf, the same page as a PNG when it\n"
+           "ends in .png. The page shows the log's name, the period, a graph of\n"
+           "temperature and setpoint over the whole period (failed samples are gaps),\n"
+           "the minimum, maximum and mean temperature, the time spent more than the\n"
+           "tolerance from the setpoint, the number of failed samples, the alarms of\n"
+           "the period from the event journal, and lines to sign.\n" +
+           HvxPeriodHelp() +
+           "\n"
+           "--out FILE   the report, replaced if it exists.\n"
+           "--tolerance C  how far from the setpoint counts as off, in \u00b0C (1.0).\n"
+           "--events FILE  the event journal, whose alarm lines in the period are\n"
+           "             listed; without it the page says that none was given.\n" +
+           HvxZoneHelp() +
+           "\n"
+           "Runs without a display (Qt's offscreen platform unless QT_QPA_PLATFORM\n"
+           "names another).";
+}
+
+int RunReportCommand(const QStringList& arguments, const HvxStreams& io)
+{
+    QString error;
+    const auto parsed = ParseHvxLogArguments(arguments, {"--from", "--to", "--out", "--tolerance", "--events", "--tz"},
+                                             {}, error);
+    if (!parsed)
+        return HvxBadUsage(io, error);
+    for (const char* required : {"--from", "--to", "--out"})
+        if (!parsed->options.contains(required))
+            return HvxBadUsage(io, QString("report needs %1").arg(required));
+    const QString out = parsed->options.value("--out");
+    const bool pdf = out.endsWith(".pdf", Qt::CaseInsensitive);
+    if (!pdf && !out.endsWith(".png", Qt::CaseInsensitive))
+        return HvxBadUsage(io, QString("--out '%1' must end in .pdf or .png").arg(out));
+
+    ReportRequest request;
+    request.logPath = parsed->file;
+    request.range = parsed->range;
+    request.zone = parsed->zone;
+    request.journalPath = parsed->options.value("--events");
+    if (parsed->options.contains("--tolerance")) {
+        bool ok = false;
+        request.tolerance = parsed->options.value("--tolerance").toDouble(&ok);
+        if (!ok || !(request.tolerance >= 0) || request.tolerance > 1000)
+            return HvxBadUsage(io, QString("--tolerance '%1' is not a number of degrees (such as 0.5)")
+                                       .arg(parsed->options.value("--tolerance")));
+    }
+    try {
+        const ReportContent content = LoadReportContent(request);
+        if (pdf)
+            WriteReportPdf(out, content);
+        else
+            WriteReportPng(out, content);
+    } catch (const HarvixError& e) {
+        io.Err(HvxFileErrorText(parsed->file, e) + '\n');
+        return kHvxFailed;
+    }
+    return kHvxOk;
+}
