@@ -20,7 +20,31 @@ PosixFile PosixFile::Open(const QString& path, int flags)
     return PosixFile(fd, path);
 }
 
+namespace {
+
+QString KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something other than a regular file";
+}
+
+}  // namespace
+
 PosixFile PosixFile::OpenLog(const QString& path, int flags)
+{
+    return OpenRegular(path, flags, "a log file");
+}
+
+PosixFile PosixFile::OpenRegular(const QString& path, int flags, const QString& what)
 {
     PosixFile file = Open(path, flags | O_NONBLOCK);
     struct stat st {};
@@ -28,7 +52,7 @@ PosixFile PosixFile::OpenLog(const QString& path, int flags)
         file.Raise(errno);
     if (!S_ISREG(st.st_mode))
         throw EInOutError(kIoNotRegularFile,
-                          QString("%1 is not a regular file, so it cannot be a log file").arg(path), {});
+                          QString("%1 is %2, not %3").arg(path, KindOf(st.st_mode), what), {});
     return file;
 }
 

@@ -19,6 +19,9 @@ public:
     // device such as /dev/zero or a folder is no log), with code
     // kIoNotRegularFile and a message naming it.
     static PosixFile OpenLog(const QString& path, int flags);
+    // As OpenLog, for a file of another kind: `what` names it in the message
+    // ("an event journal").
+    static PosixFile OpenRegular(const QString& path, int flags, const QString& what);
 
     PosixFile(PosixFile&& other) noexcept;
     PosixFile& operator=(PosixFile&&) = delete;

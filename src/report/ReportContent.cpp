@@ -1,6 +1,9 @@
 #include "ReportContent.h"
 
-#include "RegularFile.h"
+#include "Errors.h"
+#include "PosixFile.h"
+
+#include <fcntl.h>
 
 #include <QFile>
 
@@ -23,7 +26,7 @@ private:
 
 void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& content)
 {
-    RequireRegularFile(path);
+    PosixFile::OpenRegular(path, O_RDONLY, "an event journal");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw HarvixError(QString("%1: %2").arg(path, file.errorString()));

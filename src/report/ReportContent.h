@@ -28,6 +28,6 @@ struct ReportContent {
 };
 
 // Reads the log (and the journal, when given). A file that cannot be read
-// raises EInOutError or NotARegularFileError; a journal that cannot be
+// raises EInOutError (kIoNotRegularFile for anything but a regular file); a journal that cannot be
 // opened raises HarvixError naming it.
 ReportContent LoadReportContent(const ReportRequest& request);

@@ -1,7 +1,7 @@
 #include "LogRecordReader.h"
 
+#include "Errors.h"
 #include "LogFile.h"
-#include "RegularFile.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -10,16 +10,10 @@ namespace {
 
 constexpr qint64 kChunkRecords = 256;  // 0.9 MiB
 
-PosixFile OpenRegular(const QString& path)
-{
-    RequireRegularFile(path);
-    return PosixFile::Open(path, O_RDONLY | O_NONBLOCK);
-}
-
 }  // namespace
 
 LogRecordReader::LogRecordReader(const QString& path)
-    : file_(OpenRegular(path)), size_(file_.Size()),
+    : path_(path), file_(PosixFile::OpenLog(path, O_RDONLY)), size_(file_.Size()),
       buffer_(static_cast<size_t>(kChunkRecords * kLogRecordSize))
 {
 }
@@ -33,7 +27,7 @@ const char* LogRecordReader::Next()
         chunkCount_ = std::min(kChunkRecords, RecordCount() - next_);
         const qint64 bytes = chunkCount_ * kLogRecordSize;
         if (file_.ReadAt(buffer_.data(), bytes, chunkFirst_ * kLogRecordSize) != bytes)
-            throw EInOutError(kIoReadBeyondEnd);
+            throw EInOutError(kIoReadBeyondEnd, path_);
     }
     const char* record = buffer_.data() + (next_ - chunkFirst_) * kLogRecordSize;
     ++next_;

@@ -9,8 +9,8 @@
 
 class LogRecordReader {
 public:
-    // Refuses anything but a regular file (RegularFile.h); file errors raise
-    // EInOutError.
+    // Refuses anything but a regular file (PosixFile::OpenLog); file errors
+    // raise EInOutError.
     explicit LogRecordReader(const QString& path);
 
     qint64 FileSize() const { return size_; }
@@ -24,6 +24,7 @@ public:
     qint64 Index() const { return next_ - 1; }
 
 private:
+    QString path_;
     PosixFile file_;
     qint64 size_ = 0;
     qint64 next_ = 0;         // index of the record Next() returns next

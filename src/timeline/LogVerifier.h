@@ -27,7 +27,7 @@ public:
     LogVerifier(const QTimeZone& zone, FindingSink sink);
 
     // Checks the file at `path`; returns the number of findings. Raises
-    // EInOutError or NotARegularFileError when it cannot be read (after the
+    // EInOutError (kIoNotRegularFile for anything but a regular file) when it cannot be read (after the
     // findings made so far).
     qint64 Verify(const QString& path);
     qint64 RecordsChecked() const { return records_; }

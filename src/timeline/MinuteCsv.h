@@ -18,7 +18,7 @@ enum class CsvTimes {
 };
 
 // Writes the minutes of `logPath` (written in `zone`) within `range`. Raises
-// EInOutError (or NotARegularFileError) when the log cannot be read, after
+// EInOutError (code kIoNotRegularFile for anything but a regular file) when the log cannot be read, after
 // the rows read before the failure, and EInOutError when `out` refuses a
 // write.
 void WriteMinuteCsv(const QString& logPath, const TimeRange& range, const QTimeZone& zone, CsvTimes times,

@@ -53,6 +53,6 @@ private:
 };
 
 // Runs every whole record of the file at `path` through a timeline. File
-// errors raise EInOutError (or NotARegularFileError) after the minutes read
+// errors raise EInOutError (code kIoNotRegularFile for anything but a regular file) after the minutes read
 // so far have gone to `sink`.
 void StreamMinuteTimeline(const QString& path, LocalTimeMapper& mapper, MinuteSink& sink);

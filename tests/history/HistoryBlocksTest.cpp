@@ -223,7 +223,7 @@ TEST(HistoryBlocksTest, FilesThatAreNoLogsOrTooLongToListAreRefused)
     CreateLogFile(huge, NumberedBlock(0));
     ASSERT_TRUE(QFile(huge).resize((kMaxListedRecords + 1) * kLogRecordSize));
     const std::pair<QString, QString> cases[] = {
-        {fifo, fifo + " is not a regular file, so it cannot be a log file."},
+        {fifo, fifo + " is a FIFO, not a log file."},
         {huge, QString("The log file %1 holds 220001 blocks, more than the 220000 (about 50 years) "
                        "that a list shows.").arg(huge)},
     };

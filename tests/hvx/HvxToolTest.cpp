@@ -113,15 +113,15 @@ TEST_F(HvxTool, ListFailuresGiveTheMessageAndStatusOne)
     };
     const QString fifo = dir_.filePath("fifo.hvx");
     ASSERT_EQ(::mkfifo(qPrintable(fifo), 0600), 0);
-    const auto notRegular = [](const QString& p) { return p + " is not a regular file, so it cannot be a log file\n"; };
+    const auto notRegular = [](const QString& p, const char* kind) { return p + " is " + kind + ", not a log file\n"; };
     const Case cases[] = {
         {"empty file", Write("empty.hvx", {}), dir_.filePath("empty.hvx") + ": Read beyond end of file\n"},
         {"shorter than a record", Write("short.hvx", QByteArray(3647, 'x')),
          dir_.filePath("short.hvx") + ": Read beyond end of file\n"},
         {"missing file", dir_.filePath("missing.hvx"), dir_.filePath("missing.hvx") + ": File not found\n"},
-        {"a folder", dir_.path(), notRegular(dir_.path())},
-        {"a FIFO, which must not block", fifo, notRegular(fifo)},
-        {"a device without end", "/dev/zero", notRegular("/dev/zero")},
+        {"a folder", dir_.path(), notRegular(dir_.path(), "a folder")},
+        {"a FIFO, which must not block", fifo, notRegular(fifo, "a FIFO")},
+        {"a device without end", "/dev/zero", notRegular("/dev/zero", "a character device")},
     };
     for (const Case& c : cases) {
         const Result r = RunHvx({"list", c.path});
@@ -223,7 +223,7 @@ TEST_F(HvxTool, DumpOfARecordThatCannotBeReadFails)
         {{"dump", path, "1"}, path + ": Read beyond end of file\n"},
         {{"dump", path, "-1"}, path + ": I/O error 131\n"},
         {{"dump", dir_.filePath("missing.hvx"), "0"}, dir_.filePath("missing.hvx") + ": File not found\n"},
-        {{"dump", "/dev/zero", "0"}, "/dev/zero is not a regular file, so it cannot be a log file\n"},
+        {{"dump", "/dev/zero", "0"}, "/dev/zero is a character device, not a log file\n"},
     };
     for (const Case& c : cases) {
         const Result r = RunHvx(c.arguments);

@@ -297,7 +297,7 @@ TEST_F(Logging, OnlyARegularFileBecomesALog)
     for (const QString& notALog : {fifo, QString("/dev/full"), QString("/dev/zero")}) {
         CreateLog(notALog);
         EXPECT_EQ(fx.Dialogs.Texts().back(),
-                  notALog + " is not a regular file, so it cannot be a log file.");
+                  notALog + (notALog == fifo ? " is a FIFO" : " is a character device") + ", not a log file.");
         EXPECT_FALSE(f.LoggingOn);
     }
 }

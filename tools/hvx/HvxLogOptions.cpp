@@ -1,6 +1,6 @@
 #include "HvxLogOptions.h"
 
-#include "RegularFile.h"
+#include "Errors.h"
 
 namespace {
 
@@ -99,7 +99,8 @@ std::optional<TimeRange> HvxPeriod(const HvxLogArguments& arguments, LocalTimeMa
 
 QString HvxFileErrorText(const QString& path, const HarvixError& error)
 {
-    if (dynamic_cast<const NotARegularFileError*>(&error) != nullptr)
+    // Messages of their own already name their file.
+    if (const auto* io = dynamic_cast<const EInOutError*>(&error); io && io->ErrorCode() == kIoNotRegularFile)
         return error.Message();
     return path + ": " + error.Message();
 }
