@@ -56,7 +56,6 @@ struct Session {
         Area.resize(1044, 762);
         Area.show();
         Window = new THistoryWindow(&Area, Clock);
-        HistoryWindow = Window;
         // Laid out once as shown; then hidden, so that filling the table
         // does not schedule repaints of views nobody looks at.
         QApplication::processEvents();

@@ -28,7 +28,6 @@ public:
     virtual ~ZoomableGraph() = default;
 
     double ZoomLow = 0, ZoomHigh = 0, ZoomSpan = 0;
-    int GridPhase = 0;
     int BandTop = 0, BandBottom = 0;
     double BandHigh = 0, BandLow = 0;
     bool BandDragging = false;

@@ -4,6 +4,7 @@
 #include "BlockTable.h"
 #include "Errors.h"
 #include "LogFile.h"
+#include "PeriodText.h"
 #include "SampleLoading.h"
 
 void THistoryWindow::OpenPreviousLogFile1Click()

@@ -13,8 +13,6 @@
 #include <QMdiSubWindow>
 #include <QStyledItemDelegate>
 
-THistoryWindow* HistoryWindow = nullptr;
-
 namespace {
 
 
@@ -62,11 +60,7 @@ THistoryWindow::THistoryWindow(QMdiArea* frame, const Clock& clock)
     FormCreate();
 }
 
-THistoryWindow::~THistoryWindow()
-{
-    if (HistoryWindow == this)
-        HistoryWindow = nullptr;
-}
+THistoryWindow::~THistoryWindow() = default;
 
 void THistoryWindow::BuildLayout()
 {

@@ -66,6 +66,9 @@ public:
 
     FixedMdiChild* SubWindow() const { return subWindow_; }
 
+    // Nothing advances the history graph's time grid: it stays at phase 0.
+    int GridPhase = 0;
+
 protected:
     int LoadSamples(PlotSamples& samples) override;
 
@@ -78,4 +81,3 @@ private:
     std::unique_ptr<SpreadsheetLauncher> launcher_;
 };
 
-extern THistoryWindow* HistoryWindow;

@@ -10,16 +10,14 @@
 #include <QMdiSubWindow>
 #include <QTextCursor>
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 const QColor kOlive(128, 128, 0);
 
 }  // namespace
 
-TForm1::TForm1(QMdiArea* frame, const Clock& clock, SerialPortFactory openPort)
-    : frame_(frame), clock_(clock), openPort_(std::move(openPort))
+TForm1::TForm1(QMdiArea* frame, const Clock& clock, SerialPortFactory openPort, TForm2* picker)
+    : engine_(clock, std::move(openPort)), frame_(frame), clock_(clock), picker_(picker)
 {
     setWindowTitle("Harvix Incubator");
     setPalette(DesignPalette());
@@ -30,11 +28,7 @@ TForm1::TForm1(QMdiArea* frame, const Clock& clock, SerialPortFactory openPort)
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::BuildLayout()
 {
@@ -209,9 +203,20 @@ void TForm1::ClearEventLog()
     eventLogLines_ = 0;
 }
 
-void TForm1::ResetRxBuffer()
+void TForm1::ShowReadingTexts(const QString& temperature, const QString& setpoint)
 {
-    RxBuffer.fill(0);
-    RxLength = 0;
-    discardingOverlongLine_ = false;
+    StringGrid1->SetCells(1, 1, temperature);
+    StringGrid1->SetCells(1, 2, setpoint);
 }
+
+void TForm1::ShowArrivalTimes(const QString& temperatureRow, const QString& setpointRow)
+{
+    StringGrid1->SetCells(2, 1, temperatureRow);
+    StringGrid1->SetCells(2, 2, setpointRow);
+}
+
+void TForm1::ShowTemperature(const QString& text) { SetLabelCaption(Label7, text); }
+void TForm1::ShowSetpoint(const QString& text) { SetLabelCaption(Label9, text); }
+void TForm1::ShowHighest(const QString& text) { SetLabelCaption(Label3, text); }
+void TForm1::ShowLowest(const QString& text) { SetLabelCaption(Label5, text); }
+void TForm1::ShowPortStatus(const QString& name, const QString& state) { Label11->SetStatus(name, state); }

@@ -1,13 +1,12 @@
 #pragma once
 // The interface window: live readings, the event log, the trend graph and
 // the blocks of the log being written. It owns all live state of the program.
+#include "Acquisition.h"
+#include "AcquisitionView.h"
 #include "Clock.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "MdiChild.h"
-#include "LogBlock.h"
-#include "SerialPort.h"
-#include "SessionLog.h"
 #include "ZoomableGraph.h"
 
 #include <QCheckBox>
@@ -22,11 +21,19 @@
 #include <memory>
 
 class QMdiArea;
-class TForm1 : public QWidget, public ZoomableGraph {
+class TForm2;
+
+// The window over the acquisition engine: its handlers run the engine's
+// steps and show what the engine tells them. The engine's state goes by the
+// window's field names below, which refer to it.
+class TForm1 : public QWidget, public ZoomableGraph, public AcquisitionView {
     Q_OBJECT
+    Acquisition engine_;  // first: the field names below refer into it
+
 public:
-    // `frame` is the main frame's client area, which hosts the window.
-    TForm1(QMdiArea* frame, const Clock& clock, SerialPortFactory openPort);
+    // `frame` is the main frame's client area, which hosts the window;
+    // `picker` is the port picker that "Open Port" shows.
+    TForm1(QMdiArea* frame, const Clock& clock, SerialPortFactory openPort, TForm2* picker);
     ~TForm1() override;
 
     // Controls, in their nesting.
@@ -66,24 +73,29 @@ public:
     QTimer* Timer2;
     TFileDialog SaveDialog1;
 
-    // Fields; the graph's own are those of ZoomableGraph.
-    char LineTerminator = 0;
-    enum class PortState { None, Open, Invalid } PortHandle = PortState::None;
-    std::array<char, 201> RxBuffer{};
-    int RxLength = 0;
-    std::array<double, 120> WindowTemps{};
-    std::array<double, 120> WindowSetpoints{};
-    std::array<TDateTime, 120> WindowTimes{};
-    quint16 LastMinute = 0;
-    double MaxTemp = 0, MinTemp = 0;
-    TDateTime MaxTempTime = 0, MinTempTime = 0;
-    int BlockSampleCount = 0;
-    int LogRecordIndex = 0;
-    QString LogFileName;
-    bool LoggingOn = false;
-    TLogBlock CurrentBlock;
-    TDateTime LastRxTime = 0;
-    bool RestartNoticeToggle = false;
+    // Fields: names for the engine's state; the graph's own are those of
+    // ZoomableGraph.
+    using PortState = Acquisition::PortState;
+    char& LineTerminator = engine_.Lines.LineTerminator;
+    PortState& PortHandle = engine_.PortHandle;
+    std::array<char, 201>& RxBuffer = engine_.Lines.RxBuffer;
+    int& RxLength = engine_.Lines.RxLength;
+    std::array<double, 120>& WindowTemps = engine_.Sampler.WindowTemps;
+    std::array<double, 120>& WindowSetpoints = engine_.Sampler.WindowSetpoints;
+    std::array<TDateTime, 120>& WindowTimes = engine_.Sampler.WindowTimes;
+    int& GridPhase = engine_.Sampler.GridPhase;
+    quint16& LastMinute = engine_.Sampler.LastMinute;
+    double& MaxTemp = engine_.Highs.MaxTemp;
+    double& MinTemp = engine_.Highs.MinTemp;
+    TDateTime& MaxTempTime = engine_.Highs.MaxTempTime;
+    TDateTime& MinTempTime = engine_.Highs.MinTempTime;
+    int& BlockSampleCount = engine_.Session.BlockSampleCount;
+    int& LogRecordIndex = engine_.Session.LogRecordIndex;
+    QString& LogFileName = engine_.Session.LogFileName;
+    bool& LoggingOn = engine_.Session.LoggingOn;
+    TLogBlock& CurrentBlock = engine_.Session.CurrentBlock;
+    TDateTime& LastRxTime = engine_.Link.LastRxTime;
+    bool& RestartNoticeToggle = engine_.Link.RestartNoticeToggle;
 
     // Handlers and methods.
     void FormCreate();
@@ -94,14 +106,16 @@ public:
     void Timer2Timer();
     void Createnewlog1Click();
     void StopLogging1Click();
-    void StartLogBlock(bool NewFile);
     void RefreshBlockList();
     void ListBox1Click();
 
     // The event log, counted in lines as the clearing limits count them.
-    void AppendEventLine(const QString& line);
-    int EventLogLineCount() const { return eventLogLines_; }
-    void ClearEventLog();
+    void AppendEventLine(const QString& line) override;
+    int EventLogLineCount() const override { return eventLogLines_; }
+    void ClearEventLog() override;
+
+    // The engine, for what the recorder and the tests drive directly.
+    Acquisition& Engine() { return engine_; }
 
     FixedMdiChild* SubWindow() const { return subWindow_; }
     const Clock& Now() const { return clock_; }
@@ -109,30 +123,29 @@ public:
 protected:
     int LoadSamples(PlotSamples& samples) override;
 
+    // What the engine shows.
+    void ShowReadingTexts(const QString& temperature, const QString& setpoint) override;
+    void ShowArrivalTimes(const QString& temperatureRow, const QString& setpointRow) override;
+    void ShowTemperature(const QString& text) override;
+    void ShowSetpoint(const QString& text) override;
+    void ShowHighest(const QString& text) override;
+    void ShowLowest(const QString& text) override;
+    void ShowPortStatus(const QString& name, const QString& state) override;
+    void ShowCountdown(const QString& text) override;
+    void ShowLastSample(const QString& hhnn) override;
+    void SampleTaken() override;
+    void BeforeRotation() override;
+    void LoggingStopped(const QString& why) override;
+
 private:
     void BuildLayout();
-    void HandleCompleteLine();
-    void LoggingStep();
-    void LogOneMinute();
-    void FinishRotation();
-    void ResetRxBuffer();
-    bool PortIsOpen() const { return PortHandle == PortState::Open && port_; }
 
     QMdiArea* frame_;
     FixedMdiChild* subWindow_ = nullptr;
     const Clock& clock_;
-    SerialPortFactory openPort_;
-    std::unique_ptr<SerialPort> port_;
-    // A rotation whose new record could not be appended yet; retried each
-    // logged minute so the completed block is never written over.
-    bool rotationPending_ = false;
-    // The file of the session, checked before every write.
-    SessionLog sessionLog_;
+    TForm2* picker_;
     // The file of the last "Create New log" that succeeded.
     QString lastGoodLogFileName_;
-    // Characters of an overlong line are dropped up to its terminator.
-    bool discardingOverlongLine_ = false;
     int eventLogLines_ = 0;
 };
 
-extern TForm1* Form1;

@@ -1,5 +1,7 @@
 #include "PeriodText.h"
 
+#include "Formats.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -92,4 +94,9 @@ QString PeriodTextFormatter::PeriodText(TDateTime start, TDateTime end)
     std::memcpy(out + kStampChars, kJoint, sizeof kJoint);
     WriteStamp(end, out + kStampChars + 8);
     return text;
+}
+
+QString ExtremeText(double value, TDateTime time)
+{
+    return FormatFloat00(value) + QStringLiteral("°C at : ") + FormatDateTime("hh:nn:ss", time);
 }

@@ -28,3 +28,7 @@ private:
     double cachedDay_ = -1;
     char16_t cachedDate_[8] = {};
 };
+
+// An extreme as the windows show it: "0.00", "°C at : ", then the time
+// "hh:nn:ss".
+QString ExtremeText(double value, TDateTime time);

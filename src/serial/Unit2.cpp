@@ -1,13 +1,12 @@
 #include "Unit2.h"
 
 #include "Application.h"
+#include "Dialogs.h"
 #include "Pictures.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-
-TForm2* Form2 = nullptr;
 
 TForm2::TForm2(const PortListSources& sources, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -77,10 +76,23 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+std::optional<QString> TForm2::Choose()
+{
+    chosen_.reset();
+    Dialogs().ShowModal(this);
+    return chosen_;
+}
+
+void TForm2::showEvent(QShowEvent* e)
+{
+    // Each showing is a choice of its own: closing it without "OK" chooses nothing.
+    chosen_.reset();
+    QDialog::showEvent(e);
+}
+
 void TForm2::Button1Click()
 {
-    if (portPanel_)
-        portPanel_->SetCaption(ComboBox1->currentText());
+    chosen_ = ComboBox1->currentText();
     close();
 }
 

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
@@ -25,15 +27,17 @@ public:
     void Button1Click();
     void Button2Click();
 
-    // The panel that "OK" writes the chosen name into.
-    void SetPortPanel(TPanel* panel) { portPanel_ = panel; }
+    // Shows the dialog modally; the name in the field when the user pressed
+    // OK, nothing when the dialog was cancelled or closed.
+    std::optional<QString> Choose();
+    // The name the last "OK" handed over since the dialog was last shown.
+    const std::optional<QString>& Chosen() const { return chosen_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     const PortListSources& sources_;
-    TPanel* portPanel_ = nullptr;
+    std::optional<QString> chosen_;
 };
-
-extern TForm2* Form2;

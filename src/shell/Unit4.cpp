@@ -72,14 +72,17 @@ void TForm4::Timer1Timer()
     // made. A frame shown maximized gets its size only when the window system
     // first shows it, which a slow window manager may not have done yet: wait
     // for that rather than fill the designed size.
-    if (!Form1 && isVisible() && windowHandle() && !windowHandle()->isExposed()) {
+    if (!InterfaceWindow() && isVisible() && windowHandle() && !windowHandle()->isExposed()) {
         Timer1->start();
         return;
     }
-    if (!Form1) {
-        Form1 = new TForm1(ClientArea, services_.clock, services_.openPort);
-    }
+    if (!InterfaceWindow())
+        new TForm1(ClientArea, services_.clock, services_.openPort, picker_);
 }
+
+TForm1* TForm4::InterfaceWindow() const { return FindMdiChild<TForm1>(ClientArea); }
+
+THistoryWindow* TForm4::HistoryWindow() const { return FindMdiChild<THistoryWindow>(ClientArea); }
 
 bool TForm4::FormCloseQuery()
 {
@@ -99,8 +102,8 @@ void TForm4::ViewInterface1Click() { BringChildrenToFront<TForm1>(ClientArea); }
 
 void TForm4::EnsureHistoryWindow()
 {
-    if (!HistoryWindow)
-        HistoryWindow = new THistoryWindow(ClientArea, services_.clock);
+    if (!HistoryWindow())
+        new THistoryWindow(ClientArea, services_.clock);
     BringChildrenToFront<THistoryWindow>(ClientArea);
 }
 
@@ -109,22 +112,23 @@ void TForm4::ViewHistoryData1Click() { EnsureHistoryWindow(); }
 void TForm4::OpenPreviousLogFile1Click()
 {
     EnsureHistoryWindow();
-    HistoryWindow->OpenPreviousLogFile1Click();
+    HistoryWindow()->OpenPreviousLogFile1Click();
 }
 
 void TForm4::Createnewlog1Click()
 {
     // Before the interface window exists there is no session to start.
-    if (!Form1)
+    TForm1* form = InterfaceWindow();
+    if (!form)
         return;
-    Form1->Createnewlog1Click();
+    form->Createnewlog1Click();
     BringChildrenToFront<TForm1>(ClientArea);
 }
 
 void TForm4::StopLogging1Click()
 {
-    if (Form1)
-        Form1->StopLogging1Click();
+    if (TForm1* form = InterfaceWindow())
+        form->StopLogging1Click();
 }
 
 void TForm4::Exit1Click() { close(); }

@@ -10,6 +10,10 @@
 #include <QMenuBar>
 #include <QTimer>
 
+class TForm1;
+class TForm2;
+class THistoryWindow;
+
 struct FrameServices {
     const Clock& clock;
     SerialPortFactory openPort;
@@ -43,6 +47,12 @@ public:
     void OpenPreviousLogFile1Click();
     void Exit1Click();
 
+    // The port picker, made after the frame (as the start-up sequence
+    // orders it) and handed to the interface window.
+    void SetPortPicker(TForm2* picker) { picker_ = picker; }
+    TForm1* InterfaceWindow() const;
+    THistoryWindow* HistoryWindow() const;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -51,6 +61,10 @@ private:
     void EnsureHistoryWindow();
 
     FrameServices services_;
+    TForm2* picker_ = nullptr;
 };
 
+// The main window. The one global kept: the start-up sequence shows the
+// splash from inside the frame's creation, before anything outside could
+// hold the frame, and the application has exactly one.
 extern TForm4* Form4;

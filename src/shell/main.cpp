@@ -18,9 +18,7 @@ int main(int argc, char** argv)
     TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }});
     const SystemPortListSources sources(PortsFromArguments(QApplication::arguments()));
     TForm2 picker(sources, &frame);
-    Form2 = &picker;
+    frame.SetPortPicker(&picker);
     frame.showMaximized();
-    const int status = app.exec();
-    Form2 = nullptr;
-    return status;
+    return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "BlockTable.h"
 
 #include "HistoryLogs.h"
+#include "PeriodText.h"
 #include "RegionalSettings.h"
 
 #include <gtest/gtest.h>

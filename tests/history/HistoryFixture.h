@@ -39,7 +39,6 @@ struct HistoryFixture {
         Area->resize(1044, 762);
         Area->show();
         Window = new THistoryWindow(Area.get(), Clock);
-        HistoryWindow = Window;
         auto launcher = std::make_unique<RecordingLauncher>();
         Launcher = launcher.get();
         Window->SetSpreadsheetLauncher(std::move(launcher));
@@ -47,7 +46,6 @@ struct HistoryFixture {
     ~HistoryFixture()
     {
         Area.reset();  // takes the window with it
-        HistoryWindow = nullptr;
     }
 
     QString Path(const QString& name) const { return Dir.filePath(name); }

@@ -236,15 +236,13 @@ TEST(LayoutFrameSizeTest, SizeFollowsTheFrameAtCreationOnly)
     QMdiArea area;
     area.resize(900, 600);
     area.show();
-    auto* form = new TForm1(&area, clock, FakePortFactory(line));
-    Form1 = form;
+    auto* form = new TForm1(&area, clock, FakePortFactory(line), nullptr);
     Settle();
     EXPECT_EQ(form->SubWindow()->geometry(), QRect(10, 0, 880, 580));
 
     area.resize(1200, 900);
     Settle();
     EXPECT_EQ(form->SubWindow()->geometry(), QRect(10, 0, 880, 580));
-    Form1 = nullptr;
 }
 
 TEST_F(LayoutTest, OpensOnTheGraphOfRecordedDataWithNothingChosen)
@@ -422,7 +420,7 @@ TEST_F(LayoutTest, TheUserCannotCloseOrMoveTheWindow)
     EXPECT_TRUE(sub->isVisible());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(f.Area->subWindowList().size(), 1);
-    EXPECT_EQ(Form1, &w);
+    EXPECT_EQ(FindMdiChild<TForm1>(f.Area.get()), &w);
 }
 
 }  // namespace

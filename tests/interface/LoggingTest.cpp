@@ -44,8 +44,7 @@ struct Logging : ::testing::Test {
     // One logged minute with the given reading; returns its time.
     TDateTime Minute(double temp = 37.0)
     {
-        f.StringGrid1->SetCells(1, 1, QString::number(temp, 'f', 2));
-        f.StringGrid1->SetCells(1, 2, "37.00");
+        f.Engine().Latest = {QString::number(temp, 'f', 2), "37.00"};
         fx.Clock.AdvanceSeconds(60);
         RunHandler([&] { f.Timer2Timer(); });
         FlushErrorReports();
@@ -267,8 +266,7 @@ TEST_F(Logging, AnAbsurdReadingIsStoredAsAFailedSample)
         {"1234567.891", "1234567.89"}, {"-123456.78", "-123456.78"}, {"-1234567.8", "-1000.00"},
     };
     for (const auto& [reading, stored] : cases) {
-        f.StringGrid1->SetCells(1, 1, reading);
-        f.StringGrid1->SetCells(1, 2, reading);
+        f.Engine().Latest = {reading, reading};
         fx.Clock.AdvanceSeconds(60);
         RunHandler([&] { f.Timer2Timer(); });
         const TLogBlock r = ReadLogBlock(path, 0);

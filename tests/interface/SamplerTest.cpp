@@ -17,8 +17,7 @@ struct Sampler : ::testing::Test {
     }
     void SetReading(const QString& t, const QString& s)
     {
-        f.StringGrid1->SetCells(1, 1, t);
-        f.StringGrid1->SetCells(1, 2, s);
+        f.Engine().Latest = {t, s};
     }
     // Runs the sampler's 200 ms ticks for `seconds` of clock time.
     void Run(double seconds)

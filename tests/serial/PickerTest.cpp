@@ -140,8 +140,15 @@ protected:
     TForm2& Create()
     {
         picker = std::make_unique<TForm2>(sources);
-        picker->SetPortPanel(&panel);
         return *picker;
+    }
+    // The port panel as the connection leaves it after the picker closes:
+    // the name handed over by "OK", else what it held.
+    QString PanelAfterChoice()
+    {
+        if (picker->Chosen())
+            panel.SetCaption(*picker->Chosen());
+        return panel.Caption();
     }
     // Shows the picker as the connection does and lets it come up.
     void Show()
@@ -180,7 +187,7 @@ TEST_F(PickerTest, WithoutSystemPortsTheFileIsListedAsWritten)
 
     // The name goes over with its blank: the connection opens it as it stands.
     p.Button1Click();
-    EXPECT_EQ(panel.Caption(), " COM1");
+    EXPECT_EQ(PanelAfterChoice(), " COM1");
 }
 
 TEST_F(PickerTest, NoPortAnywhereLeavesTheListAndTheFieldEmpty)
@@ -206,7 +213,7 @@ TEST_F(PickerTest, NoPortAnywhereLeavesTheListAndTheFieldEmpty)
         EXPECT_EQ(p.ComboBox1->currentText(), "");
         // "OK" hands over the empty name, and the opening then fails.
         p.Button1Click();
-        EXPECT_EQ(panel.Caption(), "");
+        EXPECT_EQ(PanelAfterChoice(), "");
         EXPECT_TRUE(dialogs.Messages.empty());
     }
 }
@@ -279,7 +286,7 @@ TEST_F(PickerTest, TypingChangesNothingButTheArrowsChoose)
     EXPECT_EQ(p.ComboBox1->currentText(), "ttyS0");
 
     p.Button1Click();
-    EXPECT_EQ(panel.Caption(), "ttyS0");
+    EXPECT_EQ(PanelAfterChoice(), "ttyS0");
 }
 
 TEST_F(PickerTest, OkHandsOverTheNameCancelChangesNothingAndTheChoiceStays)
@@ -292,7 +299,7 @@ TEST_F(PickerTest, OkHandsOverTheNameCancelChangesNothingAndTheChoiceStays)
     QTest::keyClick(p.ComboBox1, Qt::Key_Down);
     QTest::mouseClick(p.Button2, Qt::LeftButton);
     EXPECT_FALSE(p.isVisible());
-    EXPECT_EQ(panel.Caption(), "before");
+    EXPECT_EQ(PanelAfterChoice(), "before");
 
     // The list is made once: ports that appear later are not listed.
     sources.Ports = {"ttyACM9"};
@@ -301,7 +308,7 @@ TEST_F(PickerTest, OkHandsOverTheNameCancelChangesNothingAndTheChoiceStays)
     EXPECT_EQ(p.ComboBox1->currentText(), "ttyUSB1");
     QTest::mouseClick(p.Button1, Qt::LeftButton);
     EXPECT_FALSE(p.isVisible());
-    EXPECT_EQ(panel.Caption(), "ttyUSB1");
+    EXPECT_EQ(PanelAfterChoice(), "ttyUSB1");
 
     // The close box only hides it.
     Show();

@@ -35,8 +35,6 @@ protected:
     {
         frame.reset();
         Form4 = nullptr;
-        Form1 = nullptr;
-        HistoryWindow = nullptr;
         SetApplicationTitle(QString());
     }
 
@@ -61,8 +59,8 @@ protected:
     // second of the event loop does.
     TForm1& WaitForInterfaceWindow()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return Form1 != nullptr; }, 5000));
-        return *Form1;
+        EXPECT_TRUE(QTest::qWaitFor([this] { return frame->InterfaceWindow() != nullptr; }, 5000));
+        return *frame->InterfaceWindow();
     }
 
     int ChildrenOf(const char* className) const

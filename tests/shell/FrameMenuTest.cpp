@@ -15,8 +15,6 @@ public:
 
 class FrameMenuTest : public FrameFixture {
 protected:
-    ~FrameMenuTest() override { Form2 = nullptr; }
-
     // Start-up as far as the interface window, with the picker that the
     // program makes after the frame; it answers "OK" whenever shown.
     TForm1& StartWithInterfaceWindow()
@@ -29,7 +27,7 @@ protected:
         };
         Start();
         picker = std::make_unique<TForm2>(ports, frame.get());
-        Form2 = picker.get();
+        frame->SetPortPicker(picker.get());
         return WaitForInterfaceWindow();
     }
 
@@ -106,7 +104,7 @@ TEST_F(FrameMenuTest, ExitAsksFirstAndNoLeavesPortAndLoggingRunning)
         EXPECT_TRUE(w.Timer2->isActive());
         EXPECT_TRUE(w.LoggingOn);
         EXPECT_EQ(w.Label17->text(), "Logging ON");
-        EXPECT_EQ(Form1, &w);
+        EXPECT_EQ(frame->InterfaceWindow(), &w);
     }
 }
 
@@ -123,8 +121,8 @@ TEST_F(FrameMenuTest, HistoryWindowIsMadeOnceAndBroughtForwardEachTime)
 {
     TForm1& w = StartWithInterfaceWindow();
     frame->ViewHistoryData1->trigger();
-    ASSERT_NE(HistoryWindow, nullptr);
-    THistoryWindow* history = HistoryWindow;
+    ASSERT_NE(frame->HistoryWindow(), nullptr);
+    THistoryWindow* history = frame->HistoryWindow();
     EXPECT_TRUE(history->isVisible());
     EXPECT_EQ(history->SubWindow()->mdiArea(), frame->ClientArea);
     EXPECT_EQ(FrontWindow(), history);
@@ -133,14 +131,14 @@ TEST_F(FrameMenuTest, HistoryWindowIsMadeOnceAndBroughtForwardEachTime)
     EXPECT_EQ(FrontWindow(), &w);
 
     frame->ViewHistoryData1->trigger();
-    EXPECT_EQ(HistoryWindow, history);
+    EXPECT_EQ(frame->HistoryWindow(), history);
     EXPECT_EQ(ChildrenOf("THistoryWindow"), 1);
     EXPECT_EQ(FrontWindow(), history);
 
     // "Open Previous Log File" reuses it too and asks for a file.
     frame->ViewInterface1->trigger();
     frame->OpenPreviousLogFile1->trigger();
-    EXPECT_EQ(HistoryWindow, history);
+    EXPECT_EQ(frame->HistoryWindow(), history);
     EXPECT_EQ(ChildrenOf("THistoryWindow"), 1);
     EXPECT_EQ(FrontWindow(), history);
     EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
@@ -151,21 +149,21 @@ TEST_F(FrameMenuTest, OpenPreviousLogFileFirstMakesTheHistoryWindowAndAsksForAFi
 {
     TForm4& f = Start();
     f.OpenPreviousLogFile1->trigger();
-    ASSERT_NE(HistoryWindow, nullptr);
+    ASSERT_NE(frame->HistoryWindow(), nullptr);
     EXPECT_EQ(ChildrenOf("THistoryWindow"), 1);
-    EXPECT_EQ(FrontWindow(), HistoryWindow);
+    EXPECT_EQ(FrontWindow(), frame->HistoryWindow());
     EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
 }
 
 TEST_F(FrameMenuTest, LoggingCommandsBeforeTheInterfaceWindowDoNothing)
 {
     TForm4& f = Start();
-    ASSERT_EQ(Form1, nullptr);
+    ASSERT_EQ(frame->InterfaceWindow(), nullptr);
     for (QAction* item : {f.Createnewlog1, f.StopLogging1, f.ViewInterface1})
         item->trigger();
     EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_TRUE(dialogs.FileDialogs.empty());
-    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(frame->InterfaceWindow(), nullptr);
     EXPECT_TRUE(f.ClientArea->subWindowList().isEmpty());
     EXPECT_TRUE(f.isVisible());
 
@@ -179,7 +177,7 @@ TEST_F(FrameMenuTest, LoggingCommandsReachTheInterfaceWindow)
 {
     TForm1& w = StartWithInterfaceWindow();
     frame->ViewHistoryData1->trigger();
-    ASSERT_EQ(FrontWindow(), HistoryWindow);
+    ASSERT_EQ(FrontWindow(), frame->HistoryWindow());
 
     // "Create New log" brings the interface window forward even when refused.
     frame->Createnewlog1->trigger();
@@ -198,7 +196,7 @@ TEST_F(FrameMenuTest, LoggingCommandsReachTheInterfaceWindow)
     frame->StopLogging1->trigger();
     EXPECT_FALSE(w.LoggingOn);
     EXPECT_EQ(w.Label17->text(), "Logging OFF");
-    EXPECT_EQ(FrontWindow(), HistoryWindow);
+    EXPECT_EQ(FrontWindow(), frame->HistoryWindow());
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(StartupTest, TimerMakesTheInterfaceWindowOnceInsideTheFrame)
 {
     TForm4& f = Start();
     QApplication::processEvents();
-    EXPECT_EQ(Form1, nullptr) << "made before the timer ticked";
+    EXPECT_EQ(frame->InterfaceWindow(), nullptr) << "made before the timer ticked";
 
     TForm1& w = WaitForInterfaceWindow();
     EXPECT_FALSE(f.Timer1->isActive()) << "the timer fires once";
@@ -132,7 +132,7 @@ TEST_F(StartupTest, TimerMakesTheInterfaceWindowOnceInsideTheFrame)
     // Another tick finds the window there and makes no second one.
     f.Timer1Timer();
     QTest::qWait(300);
-    EXPECT_EQ(Form1, &w);
+    EXPECT_EQ(frame->InterfaceWindow(), &w);
     EXPECT_EQ(ChildrenOf("TForm1"), 1);
     EXPECT_EQ(f.ClientArea->subWindowList().size(), 1);
 }
@@ -144,7 +144,7 @@ TEST_F(StartupTest, InterfaceWindowWaitsForTheFrameToBeOnScreen)
     TForm4& f = Start();
     ASSERT_FALSE(f.windowHandle()->isExposed());
     f.Timer1Timer();
-    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(frame->InterfaceWindow(), nullptr);
     EXPECT_TRUE(f.Timer1->isActive());
 
     // The window system shows the frame, at the size it gives it.

@@ -26,8 +26,6 @@ struct InterfaceFixture {
     std::unique_ptr<QMdiArea> Area;
     std::unique_ptr<TForm2> Picker;
     TForm1* Form = nullptr;
-    TForm1* previousForm1 = Form1;
-    TForm2* previousForm2 = Form2;
 
     explicit InterfaceFixture(QStringList ports = {"ttyUSB0"}, SerialPortFactory factory = {})
     {
@@ -36,9 +34,8 @@ struct InterfaceFixture {
         Area->resize(1044, 762);
         Area->show();
         Picker = std::make_unique<TForm2>(Ports);
-        Form2 = Picker.get();
-        Form = new TForm1(Area.get(), Clock, factory ? std::move(factory) : FakePortFactory(Line));
-        Form1 = Form;
+        Form = new TForm1(Area.get(), Clock, factory ? std::move(factory) : FakePortFactory(Line),
+                          Picker.get());
         // "Open Port" picks the selected port and presses OK.
         Dialogs.OnShowModal = [this](QWidget* w) {
             if (w == Picker.get())
@@ -48,8 +45,6 @@ struct InterfaceFixture {
     ~InterfaceFixture()
     {
         Area.reset();  // takes the window with it
-        Form1 = previousForm1;
-        Form2 = previousForm2;
     }
 
     // Opens the port through the picker, as the user does with "Open Port".

@@ -22,6 +22,11 @@ protected:
 template <typename T>
 void BringChildrenToFront(QMdiArea* area);
 
+// The content of the first MDI child of `area` that is a T, or nullptr: the
+// frame finds its windows through its client area rather than globals.
+template <typename T>
+T* FindMdiChild(QMdiArea* area);
+
 #include <QMdiArea>
 template <typename T>
 void BringChildrenToFront(QMdiArea* area)
@@ -34,4 +39,15 @@ void BringChildrenToFront(QMdiArea* area)
             w->raise();
             area->setActiveSubWindow(w);
         }
+}
+
+template <typename T>
+T* FindMdiChild(QMdiArea* area)
+{
+    if (!area)
+        return nullptr;
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (T* content = qobject_cast<T*>(w->widget()))
+            return content;
+    return nullptr;
 }

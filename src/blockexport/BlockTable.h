@@ -25,9 +25,6 @@ void WriteBlockTableHeadings(const TableCellWriter& setCell);
 // 4 the time "hh:nn:ss".
 void PackBlockNewestFirst(const TLogBlock& block, const TableCellWriter& setCell);
 
-// A value label of the extremes: "0.00", "°C at : ", then "hh:nn:ss".
-QString ExtremeText(double value, TDateTime time);
-
 // The table in memory, for callers without a window: headings in row 0 and
 // every other cell empty until written.
 class BlockTable {

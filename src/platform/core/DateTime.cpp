@@ -5,7 +5,7 @@
 namespace {
 
 // Days from 0001-01-01 in the proleptic Gregorian calendar (H. Hinnant's method).
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
+constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -29,7 +29,9 @@ void CivilFromDays(long long z, int& y, int& m, int& d)
     y = static_cast<int>(yy + (m <= 2));
 }
 
-const long long kEpochOffset = DaysFromCivil(1899, 12, 30);  // relative to 1970-01-01
+// Known at compile time: other files' constants are computed from it while
+// the program starts, in whatever order the linker put them.
+constexpr long long kEpochOffset = DaysFromCivil(1899, 12, 30);  // relative to 1970-01-01
 constexpr double kMinValue = -693593.0;                       // 0001-01-01
 constexpr double kMaxValue = 2958466.0;                       // 9999-12-31 + 1 day
 constexpr long long kMsPerDay = 86400000;

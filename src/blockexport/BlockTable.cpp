@@ -28,11 +28,6 @@ void PackBlockNewestFirst(const TLogBlock& block, const TableCellWriter& setCell
     }
 }
 
-QString ExtremeText(double value, TDateTime time)
-{
-    return FormatFloat00(value) + QStringLiteral("°C at : ") + FormatDateTime("hh:nn:ss", time);
-}
-
 BlockTable::BlockTable() { WriteBlockTableHeadings(Writer()); }
 
 QString BlockTable::Cell(int col, int row) const

@@ -1,0 +1,106 @@
+#include "LogSession.h"
+
+#include "Formats.h"
+#include "MinuteSampler.h"
+#include "Reading.h"
+
+QString SlotText(double value)
+{
+    const QString text = FormatFloat00(value);
+    return text.size() <= kTextSlotChars ? text : FormatFloat00(MinuteSampler::kFailedSample);
+}
+
+void LogSession::Create(const QString& path, TDateTime now)
+{
+    LogFileName = path;
+    LogRecordIndex = -1;
+    StartLogBlock(true, now);
+    LoggingOn = true;
+}
+
+void LogSession::StartLogBlock(bool newFile, TDateTime now)
+{
+    for (int i = 0; i < kBlockSlots; ++i) {
+        CurrentBlock.Temperatures[i].SetLength(0);
+        CurrentBlock.Setpoints[i].SetLength(0);
+        CurrentBlock.SampleTimes[i] = 0;
+    }
+    CurrentBlock.MaxTemp = CurrentBlock.MaxTempTime = 0;
+    CurrentBlock.MinTemp = CurrentBlock.MinTempTime = 0;
+    CurrentBlock.BlockStart = newFile ? now : 0.0;
+    CurrentBlock.BlockEnd = 0;
+    // The index is the one the file has: an append whose bytes are in the
+    // file counts even when they could not be synced.
+    try {
+        if (newFile)
+            file_.Create(LogFileName, CurrentBlock);
+        else
+            file_.Append(CurrentBlock);
+    } catch (...) {
+        if (!newFile)
+            LogRecordIndex = file_.Index();
+        throw;
+    }
+    LogRecordIndex = file_.Index();
+}
+
+void LogSession::LogMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
+                           const std::function<void()>& beforeRotation)
+{
+    try {
+        LogOneMinute(window, extremes, now, beforeRotation);
+    } catch (const ELogReplaced&) {
+        // Another program has the file now: nothing more goes into it.
+        LoggingOn = false;
+        throw;
+    }
+}
+
+void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
+                              const std::function<void()>& beforeRotation)
+{
+    if (!rotationPending_ && ++BlockSampleCount == 120) {
+        try {
+            if (beforeRotation)
+                beforeRotation();
+        } catch (...) {
+            // The list is a view; the rotation goes on without it.
+        }
+        rotationPending_ = true;
+    }
+    if (rotationPending_) {
+        // Until the new record is appended nothing is written, so the
+        // completed block is never overwritten; a failure is reported and the
+        // rotation is tried again next minute, unless the record got into
+        // the file all the same.
+        const int before = LogRecordIndex;
+        try {
+            StartLogBlock(false, now);
+        } catch (...) {
+            if (LogRecordIndex != before)
+                FinishRotation(extremes);
+            throw;
+        }
+        FinishRotation(extremes);
+    }
+    for (int i = 0; i < kBlockSlots; ++i) {
+        CurrentBlock.Temperatures[i].SetText(SlotText(window.WindowTemps[i]));
+        CurrentBlock.Setpoints[i].SetText(SlotText(window.WindowSetpoints[i]));
+        CurrentBlock.SampleTimes[i] = window.WindowTimes[i];
+    }
+    CurrentBlock.MaxTemp = extremes.MaxTemp;
+    CurrentBlock.MaxTempTime = extremes.MaxTempTime;
+    CurrentBlock.MinTemp = extremes.MinTemp;
+    CurrentBlock.MinTempTime = extremes.MinTempTime;
+    if (BlockSampleCount == 0)
+        CurrentBlock.BlockStart = now;
+    CurrentBlock.BlockEnd = now;
+    file_.Write(CurrentBlock);
+}
+
+void LogSession::FinishRotation(Extremes& extremes)
+{
+    rotationPending_ = false;
+    BlockSampleCount = 0;
+    extremes.Reset();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A logging session: the sliding window written every logged minute into the
+// current block's record, and after 120 logged minutes a new record appended
+// for the next block. The log file is the session's own (SessionLog): a file
+// replaced or shortened by another program stops the session and is never
+// written into.
+#include "LogBlock.h"
+#include "SessionLog.h"
+
+#include <QString>
+
+#include <functional>
+
+class MinuteSampler;
+struct Extremes;
+
+class LogSession {
+public:
+    // Creates (or empties) the file and writes a fresh first record; the
+    // session is then on. A failure leaves it off, LogRecordIndex at -1.
+    void Create(const QString& path, TDateTime now);
+    void Stop() { LoggingOn = false; }
+    // One logged minute. A rotation first calls `beforeRotation` (its
+    // failures are ignored), appends the new record and resets the extremes.
+    // Failures of the file raise EInOutError; a file that is no longer the
+    // session's raises ELogReplaced and turns the session off.
+    void LogMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
+                   const std::function<void()>& beforeRotation);
+
+    bool LoggingOn = false;
+    QString LogFileName;
+    int LogRecordIndex = 0;
+    // Logged minutes since the last rotation, across sessions.
+    int BlockSampleCount = 0;
+    TLogBlock CurrentBlock;
+
+private:
+    void StartLogBlock(bool newFile, TDateTime now);
+    void LogOneMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
+                      const std::function<void()>& beforeRotation);
+    void FinishRotation(Extremes& extremes);
+
+    SessionLog file_;
+    // A rotation whose new record could not be appended yet; retried each
+    // logged minute, so the completed block is never written over.
+    bool rotationPending_ = false;
+};
+
+// A sample's text for a record's slot, "0.00"; a value whose text would not
+// fit the slot's ten characters (it would be cut into another, plausible
+// number) is stored as the failed-sample marker.
+QString SlotText(double value);

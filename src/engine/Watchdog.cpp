@@ -1,0 +1,16 @@
+#include "Watchdog.h"
+
+void Watchdog::SignOfLife(TDateTime wallNow, qint64 steadyNowMs)
+{
+    LastRxTime = wallNow;
+    lastLifeMs_ = steadyNowMs;
+}
+
+std::optional<TDateTime> Watchdog::IdleTick(qint64 steadyNowMs)
+{
+    const bool due = RestartNoticeToggle;
+    RestartNoticeToggle = !RestartNoticeToggle;
+    if (!due)
+        return std::nullopt;
+    return static_cast<double>(kSilenceMs - SilentMs(steadyNowMs)) / 86400000.0;
+}

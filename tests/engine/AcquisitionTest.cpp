@@ -1,0 +1,97 @@
+// The engine's three steps as a front end runs them, with a fake port and
+// clock and a view that records what it was told.
+#include "Acquisition.h"
+#include "FakeClock.h"
+#include "FakeSerialPort.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingView final : AcquisitionView {
+    QStringList log;
+    QStringList shown;
+    int EventLogLineCount() const override { return static_cast<int>(log.size()); }
+    void ClearEventLog() override { log.clear(); }
+    void AppendEventLine(const QString& line) override { log << line; }
+    void ShowTemperature(const QString& t) override { shown << "temperature " + t; }
+    void ShowSetpoint(const QString& t) override { shown << "setpoint " + t; }
+    void ShowHighest(const QString& t) override { shown << "highest " + t; }
+    void ShowLowest(const QString& t) override { shown << "lowest " + t; }
+    void ShowPortStatus(const QString& name, const QString& state) override { shown << "status " + name + state; }
+};
+
+struct Engine : ::testing::Test {
+    FakeClock clock{EncodeDateTime(2026, 12, 16, 10, 0, 0)};
+    std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
+    Acquisition engine{clock, FakePortFactory(line)};
+    RecordingView view;
+
+    bool Tick(const QByteArray& bytes = {})
+    {
+        line->Send(bytes);
+        clock.AdvanceMs(Acquisition::kReceiverIntervalMs);
+        return engine.ReceiverTick(view);
+    }
+};
+
+TEST_F(Engine, AnOpeningResetsTheConnectionAndLinesBecomeReadings)
+{
+    engine.Highs.MaxTemp = 55;
+    ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
+    EXPECT_EQ(line->LastPath, "/dev/ttyUSB0");
+    EXPECT_EQ(engine.Highs.MaxTemp, -1000);
+    EXPECT_EQ(engine.Sampler.LastMinute, MinuteSampler::kNoMinuteYet);
+    EXPECT_EQ(view.log, QStringList{"ttyUSB0 Interface started: 10:00:00"});
+
+    EXPECT_FALSE(Tick("T37.12S37.00\r\nT36.50S37.00\r\n"));
+    EXPECT_EQ(view.log.mid(1), (QStringList{"T37.12S37.00", "T36.50S37.00"}));
+    EXPECT_EQ(engine.Latest.Temperature, "36.50");
+    EXPECT_EQ(engine.Highs.MaxTemp, 37.12);
+    EXPECT_EQ(engine.Highs.MinTemp, 36.5);
+    EXPECT_TRUE(view.shown.contains("highest 37.12°C at : 10:00:00"));
+    EXPECT_TRUE(view.shown.contains("setpoint 37.00°C"));
+    EXPECT_DOUBLE_EQ(engine.Link.LastRxTime, clock.Now());
+}
+
+TEST_F(Engine, AFailedOpeningSaysWhy)
+{
+    line->OpenFails = true;
+    const Acquisition::Opening o = engine.OpenPort("ttyUSB9", view);
+    EXPECT_FALSE(o.Opened);
+    EXPECT_EQ(o.Reason, "No such file or directory");
+    EXPECT_EQ(view.log, QStringList{"ttyUSB9 Port open failed: No such file or directory"});
+    EXPECT_EQ(engine.PortHandle, Acquisition::PortState::Invalid);
+    EXPECT_EQ(engine.OpenPort("", view).Reason, "No serial port has been chosen.");
+}
+
+// Silence is measured on the steady clock: a wall clock set forward does not
+// restart the link, and one set back does not hold the restart off.
+TEST_F(Engine, TheWatchdogIgnoresTheWallClockBeingSet)
+{
+    ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
+    clock.SetWallClock(clock.Now() + 1.0 / 24);
+    EXPECT_FALSE(Tick());
+    clock.SetWallClock(clock.Now() - 2.0 / 24);
+    for (int i = 0; i < 49; ++i)
+        EXPECT_FALSE(Tick()) << i;  // 30 s of silence in all, not more
+    EXPECT_TRUE(Tick());
+    EXPECT_TRUE(view.log.last().startsWith("Restarted: "));
+    EXPECT_EQ(line->Purges, 2);
+}
+
+TEST_F(Engine, TheSamplerSamplesTheLatestReadingOncePerMinute)
+{
+    clock.Set(EncodeDateTime(2026, 12, 16, 10, 0, 58));
+    ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
+    Tick("T37.25S37.00\n");
+    for (int i = 0; i < 10; ++i) {
+        clock.AdvanceMs(Acquisition::kSamplerIntervalMs);
+        engine.SamplerTick(view);
+    }
+    EXPECT_EQ(engine.Sampler.WindowTemps.back(), 37.25);
+    EXPECT_NEAR(engine.Sampler.WindowTimes.back(), EncodeDateTime(2026, 12, 16, 10, 1, 0), 0.3 / 86400);
+    EXPECT_EQ(engine.Sampler.WindowTimes[118], 0.0);
+}
+
+}  // namespace
