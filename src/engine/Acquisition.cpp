@@ -30,9 +30,30 @@ void AppendWithin(AcquisitionView& view, int limit, const QString& line)
 Acquisition::Acquisition(const Clock& clock, SerialPortFactory openPort)
     : clock_(clock), openPort_(std::move(openPort))
 {
+    Alarms.SetSink([this](const AlarmMonitor::Event& e) { alarmEvents_.push_back(e); });
+    Alarms.StartWatching(clock_.SteadyMs());
 }
 
-Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView& view)
+void Acquisition::Journal(const QString& word, const QString& text, AcquisitionView& view)
+{
+    if (journal_ && !journal_->Write(clock_.Now(), word, text))
+        view.JournalFailed(journal_->LastError());
+}
+
+void Acquisition::TellAlarmEvents(AcquisitionView& view)
+{
+    // Taken first: telling may run a nested event loop that comes back here.
+    const std::vector<AlarmMonitor::Event> events = std::exchange(alarmEvents_, {});
+    for (const AlarmMonitor::Event& e : events) {
+        const QString& word = e.change == Alarm::Change::Raised         ? JournalWord::AlarmRaised
+                              : e.change == Alarm::Change::Acknowledged ? JournalWord::AlarmAcknowledged
+                                                                        : JournalWord::AlarmCleared;
+        Journal(word, e.text, view);
+        view.AlarmChanged(e);
+    }
+}
+
+Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView& view, OpenedBy by)
 {
     Lines.Reset();
     if (PortHandle != PortState::None) {
@@ -55,14 +76,22 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
         // The warning alone does not tell the user what to fix; the system's
         // reason goes to the event log.
         view.AppendEventLine(QString("%1 Port open failed: %2").arg(name, reason));
+        // A device that stays away is journaled once, not every 30 seconds.
+        if (!openingsFailing_ || by == OpenedBy::User)
+            Journal(JournalWord::PortFailed, QString("%1: %2").arg(name, reason), view);
+        openingsFailing_ = true;
+        if (by == OpenedBy::Watchdog)
+            Link.RetryLater(clock_.SteadyMs());
         return {false, reason};
     }
+    openingsFailing_ = false;
     view.ShowPortStatus(name, " Port OPEN");
     Lines.LineTerminator = '\n';
     Sampler.LastMinute = MinuteSampler::kNoMinuteYet;
     Highs.Reset();
     Link.SignOfLife(clock_.Now(), clock_.SteadyMs());
     view.AppendEventLine(name + " Interface started: " + LongTimeText(clock_.Now()));
+    Journal(JournalWord::PortOpened, name, view);
     return {true, {}};
 }
 
@@ -73,6 +102,9 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
     const qint64 steady = clock_.SteadyMs();
     if (Link.RestartDue(steady)) {
         AppendWithin(view, kRestartLogLimit, "Restarted: " + LongTimeText(now));
+        if (!linkLost_ && !openingsFailing_)
+            Journal(JournalWord::LinkLost, "no complete line for 30 seconds; reopening the port", view);
+        linkLost_ = true;
         Lines.Reset();
         if (PortIsOpen()) {
             port_->PurgeOutput();
@@ -92,9 +124,10 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
         case LineAssembler::Fed::Nothing:
             break;
         case LineAssembler::Fed::LineComplete:
-            HandleLine(Lines.Line(), view);
+            ReceiveLine(Lines.Line(), view);
             break;
         case LineAssembler::Fed::OverlongDropped:
+            ++Counts.LinesRejectedTotal;
             // Its terminator is a sign of life that no complete line
             // follows, so the log is kept short here, or countdowns pile up
             // between overlong lines without end.
@@ -111,50 +144,94 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
     return false;
 }
 
-void Acquisition::HandleLine(const QString& line, AcquisitionView& view)
+void Acquisition::ReceiveLine(const QString& line, AcquisitionView& view)
 {
     AppendWithin(view, kLineLogLimit, line);
     Latest = SplitReading(line);
     view.ShowReadingTexts(Latest.Temperature, Latest.Setpoint);
     const QString temperatureRow = LongTimeText(clock_.Now());
     view.ShowArrivalTimes(temperatureRow, LongTimeText(clock_.Now()));
+    std::optional<double> temperature, setpoint;
     try {
-        const double t = StrToFloatReading(Latest.Temperature);
-        view.ShowTemperature(FormatFloat00(t) + "°C");
+        temperature = StrToFloatReading(Latest.Temperature);
+        view.ShowTemperature(FormatFloat00(*temperature) + "°C");
         const TDateTime now = clock_.Now();
-        const Extremes::Change change = Highs.Update(t, now);
+        const Extremes::Change change = Highs.Update(*temperature, now);
         if (change.Highest)
             view.ShowHighest(ExtremeText(Highs.MaxTemp, now));
         if (change.Lowest)
             view.ShowLowest(ExtremeText(Highs.MinTemp, now));
-        const double s = StrToFloatReading(Latest.Setpoint);
-        view.ShowSetpoint(FormatFloat00(s) + "°C");
+        setpoint = StrToFloatReading(Latest.Setpoint);
+        view.ShowSetpoint(FormatFloat00(*setpoint) + "°C");
     } catch (const EConvertError&) {
         // A text that is not a number leaves the labels and extremes as they were.
     }
-    Link.SignOfLife(clock_.Now(), clock_.SteadyMs());
+    Link.LineArrived(clock_.Now(), clock_.SteadyMs());
+    if (linkLost_) {
+        linkLost_ = false;
+        Journal(JournalWord::LinkBack, "lines arriving again", view);
+    }
+    if (!temperature) {
+        ++Counts.LinesRejectedTotal;
+        return;
+    }
+    ++Counts.ReadingsTotal;
+    LastReadingTime = clock_.Now();
+    LastTemperature = temperature;
+    if (setpoint)
+        LastSetpoint = setpoint;
+    Alarms.Reading(*temperature, setpoint, clock_.SteadyMs(), clock_.Now());
+    TellAlarmEvents(view);
 }
 
 void Acquisition::SamplerTick(AcquisitionView& view)
 {
     const TDateTime now = clock_.Now();
+    const qint64 steady = clock_.SteadyMs();
     view.ShowCountdown(CountdownText(now));
-    if (Sampler.Tick(now, Latest.Temperature, Latest.Setpoint)) {
-        try {
-            view.ShowLastSample(FormatDateTime("hh:nn", Sampler.WindowTimes.back()));
-            view.SampleTaken();
-        } catch (...) {
-            // A failed minute keeps its sample; the rest of its showing is skipped.
-        }
-    } else {
+    Alarms.Check(steady, now);
+    TellAlarmEvents(view);
+    if (!Sampler.Tick(now, Latest.Temperature, Latest.Setpoint, Link.LineSilent(steady)))
         return;
+    try {
+        view.ShowLastSample(FormatDateTime("hh:nn", Sampler.WindowTimes.back()));
+        view.SampleTaken();
+    } catch (...) {
+        // A failed minute keeps its sample; the rest of its showing is skipped.
     }
     if (!Session.LoggingOn)
         return;
     try {
         Session.LogMinute(Sampler, Highs, now, [&view] { view.BeforeRotation(); });
+        ++Counts.LogWritesTotal;
     } catch (const ELogReplaced& e) {
+        ++Counts.LogWriteErrorsTotal;
+        Journal(JournalWord::LoggingStopped, e.Message(), view);
         view.LoggingStopped(e.Message());
         throw;
+    } catch (...) {
+        ++Counts.LogWriteErrorsTotal;
+        throw;
     }
+}
+
+void Acquisition::StartLogging(const QString& path)
+{
+    Session.Create(path, clock_.Now());
+    if (journal_)
+        journal_->Write(clock_.Now(), JournalWord::LoggingStarted, path);
+}
+
+void Acquisition::StopLogging()
+{
+    const bool wasOn = Session.LoggingOn;
+    Session.Stop();
+    if (wasOn && journal_)
+        journal_->Write(clock_.Now(), JournalWord::LoggingStopped, Session.LogFileName);
+}
+
+void Acquisition::AcknowledgeAlarms(AcquisitionView& view)
+{
+    Alarms.AcknowledgeAll(clock_.Now());
+    TellAlarmEvents(view);
 }

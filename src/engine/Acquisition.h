@@ -6,7 +6,9 @@
 // two timers run, and it tells the front end what happened through an
 // AcquisitionView.
 #include "AcquisitionView.h"
+#include "Alarms.h"
 #include "Clock.h"
+#include "EventJournal.h"
 #include "LineAssembler.h"
 #include "LogSession.h"
 #include "MinuteSampler.h"
@@ -17,6 +19,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Acquisition {
 public:
@@ -26,24 +30,54 @@ public:
 
     Acquisition(const Clock& clock, SerialPortFactory openPort);
 
+    // Where events are journaled; none by default.
+    void SetJournal(EventJournal* journal) { journal_ = journal; }
+
     struct Opening {
         bool Opened = false;
         QString Reason;  // why not, in words a user can act on
     };
+    // Who asked for an opening: a user, who is told of a failure and asks
+    // again, or the watchdog, which tries again every 30 seconds until the
+    // device answers, without asking anyone.
+    enum class OpenedBy { User, Watchdog };
     // Closes the port held from before and opens the one named. On success
     // the connection's state is reset (extremes, the sampler's minute, the
     // watchdog) and an " Interface started: " line is logged; on failure a
     // " Port open failed: " line with the reason.
-    Opening OpenPort(const QString& name, AcquisitionView& view);
+    Opening OpenPort(const QString& name, AcquisitionView& view, OpenedBy by = OpenedBy::User);
 
     // One receiver tick. True when the watchdog wants the port reopened: the
     // restart line is logged and the line and the port's queues are emptied,
     // and the caller then opens the port again.
     bool ReceiverTick(AcquisitionView& view);
 
-    // One sampler tick: the countdown, the minute's sample, and while a
-    // session is on, the logged minute (whose failures are raised).
+    // One sampler tick: the countdown, the alarms, the minute's sample, and
+    // while a session is on, the logged minute (whose failures are raised).
     void SamplerTick(AcquisitionView& view);
+
+    // A complete line, as the receiver takes it from the port.
+    void ReceiveLine(const QString& line, AcquisitionView& view);
+
+    // Logging sessions, journaled.
+    void StartLogging(const QString& path);
+    void StopLogging();
+
+    void AcknowledgeAlarms(AcquisitionView& view);
+    void SetAlarmSettings(const AlarmSettings& settings) { Alarms.SetSettings(settings); }
+
+    // What a metrics endpoint counts.
+    struct Counters {
+        qint64 ReadingsTotal = 0;       // lines whose temperature read
+        qint64 LinesRejectedTotal = 0;  // complete lines whose temperature did not, and overlong lines
+        qint64 LogWritesTotal = 0;      // logged minutes written
+        qint64 LogWriteErrorsTotal = 0; // logged minutes whose write failed
+    };
+    Counters Counts;
+    // Wall time of the last reading whose temperature read; 0 before any.
+    TDateTime LastReadingTime = 0;
+    // The last temperature and setpoint that read.
+    std::optional<double> LastTemperature, LastSetpoint;
 
     bool PortIsOpen() const { return PortHandle == PortState::Open && port_; }
 
@@ -56,11 +90,19 @@ public:
     Extremes Highs;
     MinuteSampler Sampler;
     LogSession Session;
+    AlarmMonitor Alarms;
 
 private:
-    void HandleLine(const QString& line, AcquisitionView& view);
+    void Journal(const QString& word, const QString& text, AcquisitionView& view);
 
     const Clock& clock_;
     SerialPortFactory openPort_;
     std::unique_ptr<SerialPort> port_;
+    EventJournal* journal_ = nullptr;
+    // The link's story for the journal: the watchdog found it silent and no
+    // line has come since; the openings have been failing.
+    bool linkLost_ = false;
+    bool openingsFailing_ = false;
+    std::vector<AlarmMonitor::Event> alarmEvents_;  // raised by the monitor, not yet told
+    void TellAlarmEvents(AcquisitionView& view);
 };

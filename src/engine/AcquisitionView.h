@@ -2,6 +2,8 @@
 // What the acquisition engine tells its front end as things happen: the
 // window shows them in its controls, the recorder writes some of them out
 // and ignores the rest. Every call has a default that does nothing.
+#include "Alarms.h"
+
 #include <QString>
 
 class AcquisitionView {
@@ -35,4 +37,9 @@ public:
     // session stopped because its file was replaced.
     virtual void BeforeRotation() {}
     virtual void LoggingStopped(const QString& /*why*/) {}
+
+    // An alarm was raised, acknowledged or cleared.
+    virtual void AlarmChanged(const AlarmMonitor::Event& /*event*/) {}
+    // A journal line could not be written (the message names the file).
+    virtual void JournalFailed(const QString& /*message*/) {}
 };

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-bool MinuteSampler::Tick(TDateTime now, const QString& temperatureText, const QString& setpointText)
+bool MinuteSampler::Tick(TDateTime now, const QString& temperatureText, const QString& setpointText,
+                         bool silent)
 {
     const int minute = DecodeDateTime(now).minute;
     if (LastMinute == kNoMinuteYet)
@@ -16,9 +17,9 @@ bool MinuteSampler::Tick(TDateTime now, const QString& temperatureText, const QS
     std::copy(WindowTemps.begin() + 1, WindowTemps.end(), WindowTemps.begin());
     std::copy(WindowSetpoints.begin() + 1, WindowSetpoints.end(), WindowSetpoints.begin());
     std::copy(WindowTimes.begin() + 1, WindowTimes.end(), WindowTimes.begin());
-    const auto parse = [](const QString& text) {
+    const auto parse = [silent](const QString& text) {
         double value = 0;
-        return TryParseDotFloat(text, value) ? value : kFailedSample;
+        return !silent && TryParseDotFloat(text, value) ? value : kFailedSample;
     };
     WindowTemps.back() = parse(temperatureText);
     WindowSetpoints.back() = parse(setpointText);

@@ -18,8 +18,11 @@ public:
     // LastMinute's value after a port opening: no tick since.
     static constexpr quint16 kNoMinuteYet = 100;
 
-    // One tick at `now`; true when it took a sample.
-    bool Tick(TDateTime now, const QString& temperatureText, const QString& setpointText);
+    // One tick at `now`; true when it took a sample. A sample taken while
+    // the line is `silent` is stored as failed whatever the texts say: they
+    // are an old reading.
+    bool Tick(TDateTime now, const QString& temperatureText, const QString& setpointText,
+              bool silent = false);
 
     std::array<double, kSlots> WindowTemps{};
     std::array<double, kSlots> WindowSetpoints{};

@@ -6,6 +6,12 @@ void Watchdog::SignOfLife(TDateTime wallNow, qint64 steadyNowMs)
     lastLifeMs_ = steadyNowMs;
 }
 
+void Watchdog::LineArrived(TDateTime wallNow, qint64 steadyNowMs)
+{
+    SignOfLife(wallNow, steadyNowMs);
+    lastLineMs_ = steadyNowMs;
+}
+
 std::optional<TDateTime> Watchdog::IdleTick(qint64 steadyNowMs)
 {
     const bool due = RestartNoticeToggle;

@@ -15,6 +15,17 @@ public:
 
     // A complete line arrived, or the port was opened.
     void SignOfLife(TDateTime wallNow, qint64 steadyNowMs);
+    // A complete line arrived (besides being a sign of life).
+    void LineArrived(TDateTime wallNow, qint64 steadyNowMs);
+    // A reopening failed: the next try is due in 30 seconds. What is shown
+    // as the last line's time stays.
+    void RetryLater(qint64 steadyNowMs) { lastLifeMs_ = steadyNowMs; }
+    // No complete line for more than 30 seconds, or none yet: a sample
+    // taken now would repeat an old reading as if it were measured.
+    bool LineSilent(qint64 steadyNowMs) const
+    {
+        return !lastLineMs_ || steadyNowMs - *lastLineMs_ > kSilenceMs;
+    }
     // More than 30 seconds without a sign of life.
     bool RestartDue(qint64 steadyNowMs) const { return SilentMs(steadyNowMs) > kSilenceMs; }
     // An idle tick: flips the toggle; when it was set, the time left to the
@@ -30,4 +41,5 @@ public:
 
 private:
     qint64 lastLifeMs_ = 0;
+    std::optional<qint64> lastLineMs_;
 };

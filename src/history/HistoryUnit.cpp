@@ -6,7 +6,9 @@
 #include "MdiChild.h"
 #include "HeaderPanels.h"
 #include "Pictures.h"
-#include "ZoomControls.h"
+#include "GraphPage.h"
+
+#include <tuple>
 
 #include <QLayout>
 #include <QMdiArea>
@@ -94,35 +96,23 @@ void THistoryWindow::BuildLayout()
     Dock(this, PageControl1, Align::Client);
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet2, "Trend Graph");
-    Panel4 = new TPanel;
-    Panel4->resize(400, 73);
-    Dock(TabSheet2, Panel4, Align::Top);
+    const GraphPage graph = MakeGraphPage(TabSheet2, {129, 10, QString(), 104});
+    Panel4 = graph.Panel4;
     const QColor windowText = palette().color(QPalette::WindowText);
     Label8 = MakeCaptionLabel(Panel4, "Current temp °C", 8, kNavy);
     Label10 = MakeCaptionLabel(Panel4, "Setpoint °C", 24, Qt::red);
-    Label4 = MakeCaptionLabel(Panel4, "Maximum temp:", 40, windowText);
-    Label6 = MakeCaptionLabel(Panel4, "Minimum temp:", 56, windowText);
-    Label3 = MakeLabel(Panel4, "°C", 128, 40, 11, true, windowText);
-    Label5 = MakeLabel(Panel4, "°C", 128, 56, 11, true, windowText);
-    Panel7 = new TPanel;
-    Dock(TabSheet2, Panel7, Align::Client);
-    PaintBox1 = new TPaintBox;
-    Dock(Panel7, PaintBox1, Align::Client);
-
-    Panel10 = new TPanel(Panel7);
-    Panel10->setGeometry(8, 8, 193, 129);
-    Panel10->setFont(PixelFont("Tahoma", 11, true));
-    const ZoomControls zoom = MakeZoomControls(Panel10, 10, QString());
-    Label14 = zoom.Label14;
-    Label15 = zoom.Label15;
-    CheckBox1 = zoom.CheckBox1;
-    RadioButton1 = zoom.RadioButton1;
-    RadioButton2 = zoom.RadioButton2;
-    RadioButton3 = zoom.RadioButton3;
-    CheckBox2 = new QCheckBox("Show time-list", Panel10);
-    CheckBox2->move(8, 104);
-    CheckBox2->adjustSize();
-    CheckBox2->setChecked(true);
+    std::tie(Label4, Label3) = MakeCaptionRow(Panel4, "Maximum temp:", 40, windowText, "°C");
+    std::tie(Label6, Label5) = MakeCaptionRow(Panel4, "Minimum temp:", 56, windowText, "°C");
+    Panel7 = graph.Panel7;
+    PaintBox1 = graph.PaintBox1;
+    Panel10 = graph.Panel10;
+    Label14 = graph.Zoom.Label14;
+    Label15 = graph.Zoom.Label15;
+    CheckBox1 = graph.Zoom.CheckBox1;
+    RadioButton1 = graph.Zoom.RadioButton1;
+    RadioButton2 = graph.Zoom.RadioButton2;
+    RadioButton3 = graph.Zoom.RadioButton3;
+    CheckBox2 = graph.CheckBox2;
     ConnectHandler(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
 
     TabSheet3 = new QWidget;
@@ -130,13 +120,9 @@ void THistoryWindow::BuildLayout()
     Panel9 = new TPanel;
     Panel9->resize(400, 73);
     Dock(TabSheet3, Panel9, Align::Top);
-    Label19 = MakeCaptionLabel(Panel9, "Maximum temp:", 16, windowText);
-    Label18 = MakeCaptionLabel(Panel9, "Minimum temp:", 32, windowText);
-    Label20 = MakeLabel(Panel9, QString(), 128, 16, 11, true, windowText);
-    Label21 = MakeLabel(Panel9, QString(), 128, 32, 11, true, windowText);
-    StringGrid2 = new TStringGrid(kBlockTableCols, kBlockTableRows, 100, 18);
-    StringGrid2->setFont(PixelFont("Tahoma", 11, false));
-    Dock(TabSheet3, StringGrid2, Align::Client);
+    std::tie(Label19, Label20) = MakeCaptionRow(Panel9, "Maximum temp:", 16, windowText, QString());
+    std::tie(Label18, Label21) = MakeCaptionRow(Panel9, "Minimum temp:", 32, windowText, QString());
+    StringGrid2 = MakeBlockTable(TabSheet3);
 
     PageControl1->setCurrentWidget(TabSheet3);
 

@@ -4,7 +4,9 @@
 #include "DockLayout.h"
 #include "MdiChild.h"
 #include "HeaderPanels.h"
-#include "ZoomControls.h"
+#include "GraphPage.h"
+
+#include <tuple>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -99,55 +101,34 @@ void TForm1::BuildLayout()
     Dock(TabSheet2, PageControl2, Align::Client);
     TabSheet4 = new QWidget;
     PageControl2->addTab(TabSheet4, "Graph");
-    Panel4 = new TPanel;
-    Panel4->resize(400, 73);
-    Dock(TabSheet4, Panel4, Align::Top);
+    const GraphPage graph = MakeGraphPage(TabSheet4, {153, 34, "T1, T2", 128});
+    Panel4 = graph.Panel4;
     const QColor windowText = palette().color(QPalette::WindowText);
-    Label8 = MakeCaptionLabel(Panel4, "Current temp:", 8, Qt::darkBlue);
-    Label7 = MakeLabel(Panel4, "°C", 128, 8, 11, true, QColor(0, 0, 128));
-    Label10 = MakeCaptionLabel(Panel4, "Setpoint:", 24, Qt::red);
-    Label9 = MakeLabel(Panel4, "°C", 128, 24, 11, true, Qt::red);
-    Label4 = MakeCaptionLabel(Panel4, "Maximum temp:", 40, windowText);
-    Label3 = MakeLabel(Panel4, "°C", 128, 40, 11, true, windowText);
-    Label6 = MakeCaptionLabel(Panel4, "Minimum temp:", 56, windowText);
-    Label5 = MakeLabel(Panel4, "°C", 128, 56, 11, true, windowText);
-    {
-        QPalette pal = Label8->palette();
-        pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
-        Label8->setPalette(pal);
-    }
-    Panel7 = new TPanel;
-    Dock(TabSheet4, Panel7, Align::Client);
-    PaintBox1 = new TPaintBox;
-    Dock(Panel7, PaintBox1, Align::Client);
-
-    Panel10 = new TPanel(Panel7);
-    Panel10->setGeometry(8, 8, 193, 153);
-    Panel10->setFont(PixelFont("Tahoma", 11, true));
+    std::tie(Label8, Label7) = MakeCaptionRow(Panel4, "Current temp:", 8, kNavy, "°C");
+    std::tie(Label10, Label9) = MakeCaptionRow(Panel4, "Setpoint:", 24, Qt::red, "°C");
+    std::tie(Label4, Label3) = MakeCaptionRow(Panel4, "Maximum temp:", 40, windowText, "°C");
+    std::tie(Label6, Label5) = MakeCaptionRow(Panel4, "Minimum temp:", 56, windowText, "°C");
+    Panel7 = graph.Panel7;
+    PaintBox1 = graph.PaintBox1;
+    Panel10 = graph.Panel10;
     Label2 = MakeLabel(Panel10, "Next update in:", 12, 4, 11, true);
     Label1 = MakeLabel(Panel10, "sec", 102, 4, 11, true);
     Label12 = MakeLabel(Panel10, "Last update:", 27, 18, 11, true);
     Label13 = MakeLabel(Panel10, "Time", 102, 18, 11, true);
     AlignCaptionRight(Label2, 98);
     AlignCaptionRight(Label12, 98);
-    const ZoomControls zoom = MakeZoomControls(Panel10, 34, "T1, T2");
-    Label14 = zoom.Label14;
-    Label15 = zoom.Label15;
-    CheckBox1 = zoom.CheckBox1;
-    RadioButton1 = zoom.RadioButton1;
-    RadioButton2 = zoom.RadioButton2;
-    RadioButton3 = zoom.RadioButton3;
-    CheckBox2 = new QCheckBox("Show time-list", Panel10);
-    CheckBox2->move(8, 128);
-    CheckBox2->adjustSize();
-    CheckBox2->setChecked(true);
+    Label14 = graph.Zoom.Label14;
+    Label15 = graph.Zoom.Label15;
+    CheckBox1 = graph.Zoom.CheckBox1;
+    RadioButton1 = graph.Zoom.RadioButton1;
+    RadioButton2 = graph.Zoom.RadioButton2;
+    RadioButton3 = graph.Zoom.RadioButton3;
+    CheckBox2 = graph.CheckBox2;
     ConnectHandler(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
 
     TabSheet5 = new QWidget;
     PageControl2->addTab(TabSheet5, "Tabular Data");
-    StringGrid2 = new TStringGrid(5, 121, 100, 18);
-    StringGrid2->setFont(PixelFont("Tahoma", 11, false));
-    Dock(TabSheet5, StringGrid2, Align::Client);
+    StringGrid2 = MakeBlockTable(TabSheet5);
 
     PageControl1->setCurrentWidget(TabSheet2);
     PageControl2->setCurrentWidget(TabSheet4);

@@ -16,11 +16,17 @@ void TForm1::OpenSerialPort(bool ShowPicker)
             Panel2->SetCaption(*chosen);
     }
     const QString name = Panel2->Caption();
-    if (!engine_.OpenPort(name, *this).Opened) {
-        MessageDlg("The serial port identifier is invalid or unsupported.", MsgDlgType::Warning,
-                   MsgDlgButtons::OK);
+    const auto by = ShowPicker ? Acquisition::OpenedBy::User : Acquisition::OpenedBy::Watchdog;
+    if (!engine_.OpenPort(name, *this, by).Opened) {
+        if (by == Acquisition::OpenedBy::User)
+            MessageDlg("The serial port identifier is invalid or unsupported.", MsgDlgType::Warning,
+                       MsgDlgButtons::OK);
         Label11->SetStatus(name, " Port Open FAILED");
-        return;
+        // The user asks again when ready. The watchdog asks nobody (at 2 a.m.
+        // nobody would answer): it tries again in 30 seconds, and the
+        // sampler keeps its minute meanwhile.
+        if (by == Acquisition::OpenedBy::User)
+            return;
     }
     Timer1->start();
     Timer2->start();

@@ -23,7 +23,7 @@ void TForm1::Createnewlog1Click()
     SetLabelCaption(Label16, "Log File: " + path);
     SetLabelCaption(Label17, "Logging ON");
     try {
-        engine_.Session.Create(path, clock_.Now());
+        engine_.StartLogging(path);
     } catch (...) {
         // The window shows the state as it is: not logging, and the block
         // list still reads the file of the last log that was created.
@@ -39,7 +39,7 @@ void TForm1::Createnewlog1Click()
 void TForm1::StopLogging1Click()
 {
     SetLabelCaption(Label17, "Logging OFF");
-    engine_.Session.Stop();
+    engine_.StopLogging();
 }
 
 void TForm1::BeforeRotation() { RefreshBlockList(); }

@@ -44,8 +44,8 @@ struct Logging : ::testing::Test {
     // One logged minute with the given reading; returns its time.
     TDateTime Minute(double temp = 37.0)
     {
-        f.Engine().Latest = {QString::number(temp, 'f', 2), "37.00"};
         fx.Clock.AdvanceSeconds(60);
+        f.Engine().ReceiveLine("T" + QString::number(temp, 'f', 2) + "S37.00", f);
         RunHandler([&] { f.Timer2Timer(); });
         FlushErrorReports();
         return fx.Clock.Now();
@@ -266,8 +266,8 @@ TEST_F(Logging, AnAbsurdReadingIsStoredAsAFailedSample)
         {"1234567.891", "1234567.89"}, {"-123456.78", "-123456.78"}, {"-1234567.8", "-1000.00"},
     };
     for (const auto& [reading, stored] : cases) {
-        f.Engine().Latest = {reading, reading};
         fx.Clock.AdvanceSeconds(60);
+        f.Engine().ReceiveLine(QString("T%1S%1").arg(reading), f);
         RunHandler([&] { f.Timer2Timer(); });
         const TLogBlock r = ReadLogBlock(path, 0);
         EXPECT_EQ(r.Temperatures[119].Text(), stored) << reading;

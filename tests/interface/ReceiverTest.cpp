@@ -180,15 +180,35 @@ TEST_F(Receiver, TheWatchdogRestartsAfter30SecondsOfSilenceAndNotBefore)
     EXPECT_DOUBLE_EQ(f.LastRxTime, fx.Clock.Now());
 }
 
-TEST_F(Receiver, AFailedReopenStopsBothTimers)
+// One USB reset at 2 a.m. must not stop the night's logging: a reopen the
+// watchdog started asks nobody and tries again every 30 seconds.
+TEST_F(Receiver, AFailedReopenShowsNoBoxAndIsTriedAgainEvery30Seconds)
 {
     fx.Line->OpenFails = true;
+    fx.Line->FailureReason = "No such file or directory";
     fx.Clock.AdvanceSeconds(31);
     f.Timer1Timer();
-    EXPECT_FALSE(f.Timer1->isActive());
-    EXPECT_FALSE(f.Timer2->isActive());
-    EXPECT_EQ(fx.Dialogs.Texts().back(), "The serial port identifier is invalid or unsupported.");
+    EXPECT_TRUE(fx.Dialogs.Messages.empty());
+    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_TRUE(f.Timer2->isActive());
     EXPECT_EQ(f.Label11->text(), "ttyUSB0 Port Open FAILED");
+    EXPECT_TRUE(f.Memo1->toPlainText().endsWith("ttyUSB0 Port open failed: No such file or directory"));
+    EXPECT_EQ(fx.Line->Opens, 2);
+
+    for (int i = 0; i < 50; ++i)  // 30 s: not yet
+        Tick("");
+    EXPECT_EQ(fx.Line->Opens, 2);
+    Tick("");
+    EXPECT_EQ(fx.Line->Opens, 3);
+
+    fx.Line->OpenFails = false;  // the device is back
+    for (int i = 0; i < 51; ++i)
+        Tick("");
+    EXPECT_EQ(fx.Line->Opens, 4);
+    EXPECT_EQ(f.Label11->text(), "ttyUSB0 Port OPEN");
+    Tick("T30S37\n");
+    EXPECT_EQ(f.StringGrid1->Cells(1, 1), "30");
+    EXPECT_TRUE(fx.Dialogs.Messages.empty());
 }
 
 TEST_F(Receiver, AnOverlongLineIsDroppedButItsTerminatorIsASignOfLife)

@@ -15,18 +15,30 @@ struct Sampler : ::testing::Test {
         fx.OpenPort();
         SetReading("37.5", "37.0");
     }
+    // The device's reading from now on; it arrives with every tick below.
     void SetReading(const QString& t, const QString& s)
     {
-        f.Engine().Latest = {t, s};
+        reading = "T" + t + "S" + s;
+        f.Engine().ReceiveLine(reading, f);
     }
-    // Runs the sampler's 200 ms ticks for `seconds` of clock time.
+    // Runs the sampler's 200 ms ticks for `seconds` of clock time, the device
+    // sending its reading all along.
     void Run(double seconds)
     {
         for (double t = 0; t < seconds; t += 0.2) {
             fx.Clock.AdvanceMs(200);
+            f.Engine().ReceiveLine(reading, f);
             f.Timer2Timer();
         }
     }
+    // One sampler tick `seconds` later, a reading having just arrived.
+    void SampleAfter(double seconds)
+    {
+        fx.Clock.AdvanceSeconds(seconds);
+        f.Engine().ReceiveLine(reading, f);
+        f.Timer2Timer();
+    }
+    QString reading;
 };
 
 }  // namespace
@@ -56,8 +68,7 @@ TEST_F(Sampler, TheLenientParseTakesOnlyDotsAndMarksFailuresPerArray)
     f.Timer2Timer();
     for (const auto& [text, expected] : cases) {
         SetReading(text, "36.0");
-        fx.Clock.AdvanceSeconds(60);
-        f.Timer2Timer();
+        SampleAfter(60);
         EXPECT_EQ(f.WindowTemps[119], expected) << text;
         EXPECT_EQ(f.WindowSetpoints[119], 36.0) << text;
         EXPECT_GT(f.WindowTimes[119], 0) << text;
@@ -69,18 +80,35 @@ TEST_F(Sampler, TheWindowSlidesOneSlotPerMinuteChangeNotPerMinute)
     f.Timer2Timer();
     for (int i = 1; i <= 121; ++i) {
         SetReading(QString::number(i), "0");
-        fx.Clock.AdvanceSeconds(60);
-        f.Timer2Timer();
+        SampleAfter(60);
     }
     EXPECT_EQ(f.WindowTemps[0], 2);  // the first sample has left the window
     EXPECT_EQ(f.WindowTemps[119], 121);
 
-    // Five minutes without a tick add one sample; the silent line's old text is sampled again.
-    fx.Clock.AdvanceSeconds(300);
-    f.Timer2Timer();
+    // Five minutes without a tick add one sample.
+    SampleAfter(300);
     EXPECT_EQ(f.WindowTemps[119], 121);
     EXPECT_EQ(f.WindowTemps[118], 121);
     EXPECT_EQ(f.WindowTemps[117], 120);
+}
+
+// A controller that hangs while its port stays open must not be logged at
+// its last value for hours: a sample taken after 30 seconds without a
+// complete line is a failed sample, temperature and setpoint alike.
+TEST_F(Sampler, ASampleOfASilentLineIsAFailedSample)
+{
+    f.Timer2Timer();
+    SampleAfter(60);
+    EXPECT_EQ(f.WindowTemps[119], 37.5);
+    fx.Clock.AdvanceSeconds(60);  // no line since the last sample
+    f.Timer2Timer();
+    EXPECT_EQ(f.WindowTemps[119], -1000.0);
+    EXPECT_EQ(f.WindowSetpoints[119], -1000.0);
+    fx.Clock.AdvanceSeconds(31);  // a line 29 s before the next minute is fresh
+    f.Engine().ReceiveLine("T36.5S37.0", f);
+    fx.Clock.AdvanceSeconds(29);
+    f.Timer2Timer();
+    EXPECT_EQ(f.WindowTemps[119], 36.5);
 }
 
 TEST_F(Sampler, GridPhaseRunsFrom1To20AndWraps)
@@ -88,8 +116,7 @@ TEST_F(Sampler, GridPhaseRunsFrom1To20AndWraps)
     f.Timer2Timer();
     std::vector<int> phases;
     for (int i = 0; i < 22; ++i) {
-        fx.Clock.AdvanceSeconds(60);
-        f.Timer2Timer();
+        SampleAfter(60);
         phases.push_back(f.GridPhase);
     }
     std::vector<int> expected;

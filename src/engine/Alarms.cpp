@@ -1,0 +1,175 @@
+#include "Alarms.h"
+
+#include <cmath>
+
+QString AlarmKindName(AlarmKind kind)
+{
+    return kind == AlarmKind::Deviation ? QStringLiteral("deviation") : QStringLiteral("communication");
+}
+
+namespace {
+
+QString Degrees(double value) { return QString::number(value, 'f', 2) + QStringLiteral(" °C"); }
+
+}  // namespace
+
+Alarm::Change Alarm::Observe(bool condition, qint64 delayMs, qint64 steadyMs, TDateTime wall)
+{
+    if (condition) {
+        if (!since_)
+            since_ = steadyMs;
+        if (!active_ && steadyMs - *since_ >= delayMs) {
+            active_ = true;
+            acknowledged_ = false;
+            raisedAt_ = wall;
+            return Change::Raised;
+        }
+        return Change::None;
+    }
+    if (!since_)
+        return Change::None;
+    since_.reset();
+    if (active_)
+        goneAt_ = wall;
+    return Settle(wall);
+}
+
+Alarm::Change Alarm::Acknowledge(TDateTime wall)
+{
+    if (!active_ || acknowledged_)
+        return Change::None;
+    acknowledged_ = true;
+    acknowledgedAt_ = wall;
+    return Change::Acknowledged;
+}
+
+Alarm::Change Alarm::Settle(TDateTime)
+{
+    if (active_ && acknowledged_ && !since_) {
+        active_ = false;
+        return Change::Cleared;
+    }
+    return Change::None;
+}
+
+void Alarm::Reset() { *this = Alarm{}; }
+
+void AlarmMonitor::SetSettings(const AlarmSettings& settings)
+{
+    settings_ = settings;
+    const bool deviationOn = settings.highOn || settings.lowOn || settings.deviationOn;
+    if (!deviationOn)
+        deviation_.Reset();
+    if (!settings.communicationOn)
+        communication_.Reset();
+}
+
+void AlarmMonitor::StartWatching(qint64 steadyMs)
+{
+    if (!lastReadingMs_)
+        lastReadingMs_ = steadyMs;
+}
+
+void AlarmMonitor::Reading(double temperature, std::optional<double> setpoint, qint64 steadyMs,
+                           TDateTime wall)
+{
+    temperature_ = temperature;
+    if (setpoint)
+        setpoint_ = setpoint;
+    lastReadingMs_ = steadyMs;
+    Check(steadyMs, wall);
+}
+
+bool AlarmMonitor::Deviates() const
+{
+    if (!temperature_)
+        return false;
+    const double t = *temperature_;
+    return (settings_.highOn && t > settings_.high) || (settings_.lowOn && t < settings_.low) ||
+           (settings_.deviationOn && setpoint_ && std::fabs(t - *setpoint_) > settings_.deviation);
+}
+
+QString AlarmMonitor::DescribeDeviation() const
+{
+    QString text = "deviation: " + Degrees(*temperature_);
+    if (setpoint_)
+        text += ", setpoint " + Degrees(*setpoint_);
+    if (settings_.highOn && *temperature_ > settings_.high)
+        text += ", above the high limit " + Degrees(settings_.high);
+    if (settings_.lowOn && *temperature_ < settings_.low)
+        text += ", below the low limit " + Degrees(settings_.low);
+    return text + QString(", for %1 min").arg(settings_.delayMinutes);
+}
+
+QString AlarmMonitor::DescribeCommunication(qint64 steadyMs) const
+{
+    const qint64 silentMin = lastReadingMs_ ? (steadyMs - *lastReadingMs_) / 60000 : 0;
+    return QString("communication: no reading for %1 min").arg(silentMin);
+}
+
+void AlarmMonitor::Check(qint64 steadyMs, TDateTime wall)
+{
+    const bool deviationOn = settings_.highOn || settings_.lowOn || settings_.deviationOn;
+    if (deviationOn) {
+        const Alarm::Change c = deviation_.Observe(Deviates(), qint64{settings_.delayMinutes} * 60000, steadyMs, wall);
+        if (c == Alarm::Change::Raised)
+            deviationText_ = DescribeDeviation();
+        Emit(AlarmKind::Deviation, c);
+    }
+    if (settings_.communicationOn && lastReadingMs_) {
+        const qint64 limit = qint64{settings_.communicationMinutes} * 60000;
+        const Alarm::Change c = communication_.Observe(steadyMs - *lastReadingMs_ >= limit, 0, steadyMs, wall);
+        if (c == Alarm::Change::Raised)
+            communicationText_ = DescribeCommunication(steadyMs);
+        Emit(AlarmKind::Communication, c);
+    }
+}
+
+void AlarmMonitor::AcknowledgeAll(TDateTime wall)
+{
+    for (const AlarmKind kind : {AlarmKind::Deviation, AlarmKind::Communication}) {
+        Alarm& alarm = kind == AlarmKind::Deviation ? deviation_ : communication_;
+        Emit(kind, alarm.Acknowledge(wall));
+        Emit(kind, alarm.Settle(wall));
+    }
+}
+
+bool AlarmMonitor::AnyUnacknowledged() const
+{
+    return (deviation_.Active() && !deviation_.Acknowledged()) ||
+           (communication_.Active() && !communication_.Acknowledged());
+}
+
+QString AlarmMonitor::Summary() const
+{
+    QStringList parts;
+    if (deviation_.Active())
+        parts << deviationText_;
+    if (communication_.Active())
+        parts << communicationText_;
+    return parts.join("; ");
+}
+
+void AlarmMonitor::Emit(AlarmKind kind, Alarm::Change change)
+{
+    if (change == Alarm::Change::None || !sink_)
+        return;
+    const QString name = AlarmKindName(kind);
+    QString text;
+    switch (change) {
+    case Alarm::Change::Raised:
+        text = kind == AlarmKind::Deviation ? deviationText_ : communicationText_;
+        break;
+    case Alarm::Change::Acknowledged:
+        text = name + ": acknowledged";
+        break;
+    case Alarm::Change::Cleared:
+        text = kind == AlarmKind::Deviation && temperature_
+                   ? name + ": cleared, " + Degrees(*temperature_)
+                   : name + ": cleared, readings arriving";
+        break;
+    case Alarm::Change::None:
+        return;
+    }
+    sink_({kind, change, text});
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Alarms that reach someone when an incubator drifts or its link dies.
+//
+// The deviation alarm is raised when the temperature has stayed above the
+// high limit, below the low limit or further than the set distance from the
+// setpoint for the set delay (so an opened door does not alarm); the
+// communication alarm when no reading has arrived for the set time. Both
+// latch: once raised an alarm stays active until someone acknowledges it,
+// and it clears only when its condition is gone and it has been
+// acknowledged, whichever comes last. Delays are measured on the steady
+// clock; the moments shown are wall-clock times.
+#include "DateTime.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+enum class AlarmKind { Deviation, Communication };
+
+// "deviation" or "communication": the word the journal, the metrics and the
+// texts use.
+QString AlarmKindName(AlarmKind kind);
+
+struct AlarmSettings {
+    bool highOn = false;
+    double high = 38.0;  // °C
+    bool lowOn = false;
+    double low = 36.0;  // °C
+    bool deviationOn = true;
+    double deviation = 1.0;  // °C from the setpoint
+    int delayMinutes = 10;
+    bool communicationOn = true;
+    int communicationMinutes = 5;
+};
+
+// One latching alarm.
+class Alarm {
+public:
+    enum class Change { None, Raised, Acknowledged, Cleared };
+
+    // The condition as it is at `steadyMs`; `delayMs` is how long it must
+    // hold before the alarm is raised.
+    Change Observe(bool condition, qint64 delayMs, qint64 steadyMs, TDateTime wall);
+    // Acknowledged when it is active and was not yet; then Settle() clears it
+    // if its condition is already gone.
+    Change Acknowledge(TDateTime wall);
+    Change Settle(TDateTime wall);
+    // Turned off in the settings: forgotten, whatever its state.
+    void Reset();
+
+    bool Active() const { return active_; }
+    bool Acknowledged() const { return acknowledged_; }
+    bool ConditionPresent() const { return since_.has_value(); }
+    TDateTime RaisedAt() const { return raisedAt_; }
+    TDateTime AcknowledgedAt() const { return acknowledgedAt_; }
+    TDateTime ConditionGoneAt() const { return goneAt_; }
+
+private:
+    std::optional<qint64> since_;  // steady time the condition began
+    bool active_ = false;
+    bool acknowledged_ = false;
+    TDateTime raisedAt_ = 0, acknowledgedAt_ = 0, goneAt_ = 0;
+};
+
+// Both alarms over the readings of one incubator.
+class AlarmMonitor {
+public:
+    struct Event {
+        AlarmKind kind;
+        Alarm::Change change;
+        QString text;  // e.g. "deviation: 34.10 °C, setpoint 37.00 °C, for 10 min"
+    };
+    using EventSink = std::function<void(const Event&)>;
+
+    void SetSettings(const AlarmSettings& settings);
+    const AlarmSettings& Settings() const { return settings_; }
+    void SetSink(EventSink sink) { sink_ = std::move(sink); }
+
+    // A reading arrived (the setpoint when it read, else the last one).
+    void Reading(double temperature, std::optional<double> setpoint, qint64 steadyMs, TDateTime wall);
+    // Looks at both conditions now: called often (each sampler tick).
+    void Check(qint64 steadyMs, TDateTime wall);
+    // Acknowledges every active alarm that is not yet acknowledged.
+    void AcknowledgeAll(TDateTime wall);
+    // Counts from now for the communication alarm, as if a reading had
+    // arrived: the program or the link has just started.
+    void StartWatching(qint64 steadyMs);
+
+    const Alarm& Of(AlarmKind kind) const { return kind == AlarmKind::Deviation ? deviation_ : communication_; }
+    bool AnyActive() const { return deviation_.Active() || communication_.Active(); }
+    bool AnyUnacknowledged() const;
+    // What the active alarms are, for banners and titles; empty when none.
+    QString Summary() const;
+
+private:
+    bool Deviates() const;
+    void Emit(AlarmKind kind, Alarm::Change change);
+    QString DescribeDeviation() const;
+    QString DescribeCommunication(qint64 steadyMs) const;
+
+    AlarmSettings settings_;
+    EventSink sink_;
+    Alarm deviation_, communication_;
+    std::optional<double> temperature_, setpoint_;
+    std::optional<qint64> lastReadingMs_;
+    QString deviationText_, communicationText_;
+};
