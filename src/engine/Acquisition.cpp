@@ -215,9 +215,12 @@ void Acquisition::SamplerTick(AcquisitionView& view)
     }
 }
 
-void Acquisition::StartLogging(const QString& path)
+void Acquisition::StartLogging(const QString& path, LogFileStart start)
 {
-    Session.Create(path, clock_.Now());
+    if (start == LogFileStart::New)
+        Session.Create(path, clock_.Now());
+    else
+        Session.Continue(path, clock_.Now());
     if (journal_)
         journal_->Write(clock_.Now(), JournalWord::LoggingStarted, path);
 }

@@ -59,8 +59,10 @@ public:
     // A complete line, as the receiver takes it from the port.
     void ReceiveLine(const QString& line, AcquisitionView& view);
 
-    // Logging sessions, journaled.
-    void StartLogging(const QString& path);
+    // Logging sessions, journaled. A new log empties the file; one that goes
+    // on keeps every earlier record and appends a fresh one.
+    enum class LogFileStart { New, GoOn };
+    void StartLogging(const QString& path, LogFileStart start = LogFileStart::New);
     void StopLogging();
 
     void AcknowledgeAlarms(AcquisitionView& view);

@@ -14,12 +14,21 @@ void LogSession::Create(const QString& path, TDateTime now)
 {
     LogFileName = path;
     LogRecordIndex = -1;
-    StartLogBlock(true, now);
+    StartLogBlock(Start::NewFile, now);
     LoggingOn = true;
 }
 
-void LogSession::StartLogBlock(bool newFile, TDateTime now)
+void LogSession::Continue(const QString& path, TDateTime now)
 {
+    LogFileName = path;
+    LogRecordIndex = -1;
+    StartLogBlock(Start::ExistingFile, now);
+    LoggingOn = true;
+}
+
+void LogSession::StartLogBlock(Start start, TDateTime now)
+{
+    const bool newFile = start != Start::Rotation;
     for (int i = 0; i < kBlockSlots; ++i) {
         CurrentBlock.Temperatures[i].SetLength(0);
         CurrentBlock.Setpoints[i].SetLength(0);
@@ -32,8 +41,10 @@ void LogSession::StartLogBlock(bool newFile, TDateTime now)
     // The index is the one the file has: an append whose bytes are in the
     // file counts even when they could not be synced.
     try {
-        if (newFile)
+        if (start == Start::NewFile)
             file_.Create(LogFileName, CurrentBlock);
+        else if (start == Start::ExistingFile)
+            file_.Continue(LogFileName, CurrentBlock);
         else
             file_.Append(CurrentBlock);
     } catch (...) {
@@ -75,7 +86,7 @@ void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, T
         // the file all the same.
         const int before = LogRecordIndex;
         try {
-            StartLogBlock(false, now);
+            StartLogBlock(Start::Rotation, now);
         } catch (...) {
             if (LogRecordIndex != before)
                 FinishRotation(extremes);

@@ -19,6 +19,9 @@ public:
     // Creates (or empties) the file and writes a fresh first record; the
     // session is then on. A failure leaves it off, LogRecordIndex at -1.
     void Create(const QString& path, TDateTime now);
+    // As Create, but an existing log is kept: the fresh record goes behind
+    // its records (SessionLog::Continue).
+    void Continue(const QString& path, TDateTime now);
     void Stop() { LoggingOn = false; }
     // One logged minute. A rotation first calls `beforeRotation` (its
     // failures are ignored), appends the new record and resets the extremes.
@@ -35,7 +38,8 @@ public:
     TLogBlock CurrentBlock;
 
 private:
-    void StartLogBlock(bool newFile, TDateTime now);
+    enum class Start { NewFile, ExistingFile, Rotation };
+    void StartLogBlock(Start start, TDateTime now);
     void LogOneMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
                       const std::function<void()>& beforeRotation);
     void FinishRotation(Extremes& extremes);

@@ -63,6 +63,30 @@ void SessionLog::Create(const QString& path, const TLogBlock& block)
     file.SyncData();
 }
 
+ENotALog::ENotALog(const QString& path, qint64 size)
+    : HarvixError(QString("%1 is not a log file: its size, %2 bytes, is not a whole number of "
+                          "%3-byte records; it was left as it is")
+                      .arg(path)
+                      .arg(size)
+                      .arg(kLogRecordSize))
+{
+}
+
+void SessionLog::Continue(const QString& path, const TLogBlock& block)
+{
+    const PosixFile file = PosixFile::OpenLog(path, O_RDWR | O_CREAT);
+    const qint64 size = file.Size();
+    if (size % kLogRecordSize != 0)
+        throw ENotALog(path, size);
+    const QByteArray bytes = SerializeLogBlock(block);
+    file.WriteAt(bytes.constData(), bytes.size(), size);
+    path_ = path;
+    std::tie(device_, inode_) = file.Identity();
+    index_ = static_cast<int>(size / kLogRecordSize);
+    writtenStart_ = block.BlockStart;
+    file.SyncData();
+}
+
 void SessionLog::Append(const TLogBlock& block)
 {
     const Checked checked(*this);

@@ -16,11 +16,21 @@ public:
     explicit ELogReplaced(const QString& path);
 };
 
+class ENotALog : public HarvixError {
+public:
+    explicit ENotALog(const QString& path, qint64 size);
+};
+
 class SessionLog {
 public:
     // Creates the file, or empties an existing one, and writes `block` as
     // record 0, which becomes the current record.
     void Create(const QString& path, const TLogBlock& block);
+    // Goes on with an existing log: `block` is appended behind its records
+    // and becomes the current record; earlier records are never touched. A
+    // missing file is created. A file whose size is not a whole number of
+    // records is no log: ENotALog, and the file is left as it is.
+    void Continue(const QString& path, const TLogBlock& block);
     // Writes `block` behind the file's whole records; it becomes the current
     // record. When the bytes are in the file but could not be synced, the
     // record still counts as appended (Index() moves) and the error is raised:

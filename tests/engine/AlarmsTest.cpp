@@ -1,6 +1,10 @@
 // Alarm rules as tables on an injected clock: delays, latching, acknowledging
 // before and after the condition clears, and a wall clock set back.
+#include "AlarmSettingsStore.h"
 #include "Alarms.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,46 @@ TEST(Alarms, TurnedOffAnAlarmIsForgotten)
     EXPECT_FALSE(m.monitor.AnyActive());
     m.Readings(20, 35.0);
     EXPECT_EQ(m.events.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AlarmSettingsStore, KeysReadBackAndBadValuesAreNamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("incubator-3.conf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[alarms]\nhigh=38.5\nlow=off\ndeviation=0.5\ndelay=3\ncommunication=off\n");
+    }
+    QSettings store(path, QSettings::IniFormat);
+    AlarmSettings s;
+    EXPECT_TRUE(ReadAlarmSettings(store, s).isEmpty());
+    EXPECT_TRUE(s.highOn);
+    EXPECT_EQ(s.high, 38.5);
+    EXPECT_FALSE(s.lowOn);
+    EXPECT_EQ(s.deviation, 0.5);
+    EXPECT_EQ(s.delayMinutes, 3);
+    EXPECT_FALSE(s.communicationOn);
+
+    QSettings written(dir.filePath("written.conf"), QSettings::IniFormat);
+    WriteAlarmSettings(written, s);
+    AlarmSettings back;
+    EXPECT_TRUE(ReadAlarmSettings(written, back).isEmpty());
+    EXPECT_EQ(back.high, 38.5);
+    EXPECT_FALSE(back.communicationOn);
+
+    QSettings bad(dir.filePath("bad.conf"), QSettings::IniFormat);
+    bad.setValue("alarms/high", "hot");
+    bad.setValue("alarms/delay", "off");
+    AlarmSettings untouched;
+    EXPECT_EQ(ReadAlarmSettings(bad, untouched),
+              (QStringList{"alarms/high: 'hot' is not a number or off", "alarms/delay: 'off' is not a number"}));
+    EXPECT_FALSE(untouched.highOn);
+    EXPECT_EQ(untouched.delayMinutes, 10);
 }
 
 }  // namespace

@@ -102,4 +102,26 @@ TEST_F(SessionLogTest, AnAppendThatFindsNoRoomIsRetriedInPlace)
     EXPECT_EQ(FileBytes(path), SerializeLogBlock(NumberedBlock(0)) + SerializeLogBlock(NumberedBlock(1)));
 }
 
+// A recorder restarted after a power cut goes on with its log: every
+// earlier block stays, and a file that is no log is not touched.
+TEST_F(SessionLogTest, GoingOnWithALogKeepsEveryEarlierRecord)
+{
+    CreateLogFile(path, NumberedBlock(0));
+    AppendLogBlock(path, NumberedBlock(1));
+    const QByteArray before = FileBytes(path);
+    log.Continue(path, NumberedBlock(2));
+    EXPECT_EQ(log.Index(), 2);
+    EXPECT_EQ(FileBytes(path), before + SerializeLogBlock(NumberedBlock(2)));
+    log.Write(NumberedBlock(3));
+    EXPECT_EQ(FileBytes(path), before + SerializeLogBlock(NumberedBlock(3)));
+
+    SessionLog fresh;
+    fresh.Continue(other, NumberedBlock(4));  // none there yet: a new log
+    EXPECT_EQ(FileBytes(other), SerializeLogBlock(NumberedBlock(4)));
+
+    WriteFileBytes(other, QByteArray(5000, 'x'));
+    EXPECT_THROW(fresh.Continue(other, NumberedBlock(5)), ENotALog);
+    EXPECT_EQ(FileBytes(other), QByteArray(5000, 'x'));
+}
+
 }  // namespace
