@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QMdiArea;
@@ -114,8 +115,13 @@ public:
     int EventLogLineCount() const override { return eventLogLines_; }
     void ClearEventLog() override;
 
-    // The engine, for what the recorder and the tests drive directly.
+    // The engine, for what the frame and the tests drive directly.
     Acquisition& Engine() { return engine_; }
+    const Acquisition& Engine() const { return engine_; }
+
+    // Alarms: told to `OnAlarmChanged` as they change; acknowledged by the user.
+    std::function<void(const AlarmMonitor::Event&)> OnAlarmChanged;
+    void AcknowledgeAlarms() { engine_.AcknowledgeAlarms(*this); }
 
     FixedMdiChild* SubWindow() const { return subWindow_; }
     const Clock& Now() const { return clock_; }
@@ -136,6 +142,8 @@ protected:
     void SampleTaken() override;
     void BeforeRotation() override;
     void LoggingStopped(const QString& why) override;
+    void AlarmChanged(const AlarmMonitor::Event& event) override;
+    void JournalFailed(const QString& message) override;
 
 private:
     void BuildLayout();
@@ -147,5 +155,6 @@ private:
     // The file of the last "Create New log" that succeeded.
     QString lastGoodLogFileName_;
     int eventLogLines_ = 0;
+    QString journalFailure_;  // reported once until it changes
 };
 

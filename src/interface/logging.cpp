@@ -48,3 +48,19 @@ void TForm1::LoggingStopped(const QString&)
 {
     SetLabelCaption(Label17, "Logging OFF - log file replaced");
 }
+
+void TForm1::AlarmChanged(const AlarmMonitor::Event& event)
+{
+    if (OnAlarmChanged)
+        OnAlarmChanged(event);
+}
+
+void TForm1::JournalFailed(const QString& message)
+{
+    // The journal is a record beside the program: a failing one is said once
+    // in the event log, and the program goes on.
+    if (message == journalFailure_)
+        return;
+    journalFailure_ = message;
+    AppendEventLine("Event journal not written: " + message);
+}

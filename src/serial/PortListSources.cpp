@@ -46,16 +46,3 @@ QString SystemPortListSources::ExecutableFolder() const
 {
     return QCoreApplication::applicationDirPath();
 }
-
-QStringList PortsFromArguments(const QStringList& arguments)
-{
-    QStringList ports;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == "--port" && i + 1 < arguments.size())
-            ports.append(arguments[++i]);
-        else if (a.startsWith("--port="))
-            ports.append(a.mid(7));
-    }
-    return ports;
-}

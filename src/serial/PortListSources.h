@@ -25,6 +25,3 @@ public:
 private:
     QStringList commandLinePorts_;
 };
-
-// The values of every "--port NAME" (or "--port=NAME") in the arguments.
-QStringList PortsFromArguments(const QStringList& arguments);

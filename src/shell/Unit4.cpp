@@ -9,12 +9,29 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
+#include "AlarmSettingsDialog.h"
+#include "AlarmSettingsStore.h"
+
 #include <QCloseEvent>
+#include <QSettings>
+#include <memory>
+#include <QStatusBar>
+#include <QtDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 TForm4* Form4 = nullptr;
+
+namespace {
+
+// The user's settings: ~/.config/harvix/harvix.ini ($XDG_CONFIG_HOME).
+std::unique_ptr<QSettings> UserSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "harvix", "harvix");
+}
+
+}  // namespace
 
 TForm4::TForm4(FrameServices services) : services_(std::move(services))
 {
@@ -42,11 +59,25 @@ TForm4::TForm4(FrameServices services) : services_(std::move(services))
     N1 = File1->addSeparator();
     Exit1 = item("E&xit", &TForm4::Exit1Click);
 
+    Alarms1 = MainMenu1->addMenu("&Alarms");
+    Acknowledge1 = Alarms1->addAction("&Acknowledge");
+    ConnectHandler(Acknowledge1, &QAction::triggered, this, [this] { Acknowledge1Click(); });
+    AlarmSettings1 = Alarms1->addAction("Alarm &settings...");
+    ConnectHandler(AlarmSettings1, &QAction::triggered, this, [this] { AlarmSettings1Click(); });
+
+    // The banner lies below the client area from the start, so that showing
+    // an alarm moves and covers nothing.
+    Banner = new AlarmBanner;
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addPermanentWidget(Banner, 1);
+    ConnectHandler(Banner->Acknowledge, &QPushButton::clicked, this, [this] { Acknowledge1Click(); });
+    alarms_ = new AlarmPresenter(Banner, [this](const QString& title) { setWindowTitle(title); }, {}, this);
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(250);
     ConnectHandler(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    resize(680, 422 + MainMenu1->sizeHint().height());
+    resize(680, 422 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
@@ -77,7 +108,41 @@ void TForm4::Timer1Timer()
         return;
     }
     if (!InterfaceWindow())
-        new TForm1(ClientArea, services_.clock, services_.openPort, picker_);
+        MakeInterfaceWindow();
+}
+
+void TForm4::MakeInterfaceWindow()
+{
+    auto* form = new TForm1(ClientArea, services_.clock, services_.openPort, picker_);
+    form->Engine().SetJournal(services_.journal);
+    AlarmSettings settings;
+    const std::unique_ptr<QSettings> store = UserSettings();
+    for (const QString& problem : ReadAlarmSettings(*store, settings))
+        qWarning().noquote() << store->fileName() + ": " + problem;
+    form->Engine().SetAlarmSettings(settings);
+    form->OnAlarmChanged = [this, form](const AlarmMonitor::Event& e) { alarms_->Changed(e, form->Engine().Alarms); };
+}
+
+void TForm4::Acknowledge1Click()
+{
+    if (TForm1* form = InterfaceWindow())
+        form->AcknowledgeAlarms();
+}
+
+void TForm4::AlarmSettings1Click()
+{
+    TForm1* form = InterfaceWindow();
+    if (!form)
+        return;
+    AlarmSettingsDialog dialog(this);
+    const std::optional<AlarmSettings> chosen = dialog.Edit(form->Engine().Alarms.Settings());
+    if (!chosen)
+        return;
+    const std::unique_ptr<QSettings> store = UserSettings();
+    WriteAlarmSettings(*store, *chosen);
+    if (store->status() != QSettings::NoError)
+        throw HarvixError(QString("The alarm settings could not be saved in %1").arg(store->fileName()));
+    form->Engine().SetAlarmSettings(*chosen);
 }
 
 TForm1* TForm4::InterfaceWindow() const { return FindMdiChild<TForm1>(ClientArea); }

@@ -1,6 +1,9 @@
 #pragma once
 // The main frame: an MDI frame with the program's only menu.
+#include "AlarmBanner.h"
+#include "AlarmPresenter.h"
 #include "Clock.h"
+#include "EventJournal.h"
 #include "SerialPort.h"
 
 #include <QAction>
@@ -17,6 +20,8 @@ class THistoryWindow;
 struct FrameServices {
     const Clock& clock;
     SerialPortFactory openPort;
+    // Where the event journal goes; none when null.
+    EventJournal* journal = nullptr;
 };
 
 class TForm4 : public QMainWindow {
@@ -36,6 +41,11 @@ public:
     QAction* N1;
     QAction* Exit1;
     QTimer* Timer1;
+    // Beside the designed menu and controls: the alarms.
+    QMenu* Alarms1;
+    QAction* Acknowledge1;
+    QAction* AlarmSettings1;
+    AlarmBanner* Banner;
 
     void FormCreate();
     void Timer1Timer();
@@ -46,11 +56,14 @@ public:
     void StopLogging1Click();
     void OpenPreviousLogFile1Click();
     void Exit1Click();
+    void Acknowledge1Click();
+    void AlarmSettings1Click();
 
     // The port picker, made after the frame (as the start-up sequence
     // orders it) and handed to the interface window.
     void SetPortPicker(TForm2* picker) { picker_ = picker; }
     TForm1* InterfaceWindow() const;
+    AlarmPresenter* Alarms() const { return alarms_; }
     THistoryWindow* HistoryWindow() const;
 
 protected:
@@ -60,8 +73,12 @@ private:
     // The history window, made on first demand.
     void EnsureHistoryWindow();
 
+    // The interface window, made now, with what the frame gives it.
+    void MakeInterfaceWindow();
+
     FrameServices services_;
     TForm2* picker_ = nullptr;
+    AlarmPresenter* alarms_ = nullptr;
 };
 
 // The main window. The one global kept: the start-up sequence shows the

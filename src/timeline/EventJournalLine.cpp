@@ -1,18 +1,11 @@
 #include "EventJournalLine.h"
 
+#include "EventJournal.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
-
-namespace {
-
-const QString kWords[] = {
-    "port-opened",     "port-failed",     "link-lost",    "link-back",          "logging-started",
-    "logging-stopped", "alarm-raised",    "alarm-acknowledged", "alarm-cleared",
-};
-
-}  // namespace
 
 std::optional<JournalEvent> ParseEventJournalLine(QStringView line)
 {
@@ -42,7 +35,7 @@ std::optional<JournalEvent> ParseEventJournalLine(QStringView line)
 
     JournalEvent event;
     event.word = line.sliced(firstTab + 1, secondTab - firstTab - 1).toString();
-    if (std::find(std::begin(kWords), std::end(kWords), event.word) == std::end(kWords))
+    if (std::find(std::begin(JournalWord::All), std::end(JournalWord::All), event.word) == std::end(JournalWord::All))
         return std::nullopt;
     event.text = line.sliced(secondTab + 1).toString();
     const qint64 localMs = (date.toJulianDay() - 2440588) * qint64{86400000} + time.msecsSinceStartOfDay();

@@ -56,29 +56,18 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-TEST(PortsFromArgumentsTest, TakesEveryPortOptionInOrder)
-{
-    EXPECT_EQ(PortsFromArguments({"harvix", "--port", "/tmp/incubator", "-x", "--port=ttyUSB3", "rest"}),
-              QStringList({"/tmp/incubator", "ttyUSB3"}));
-    EXPECT_EQ(PortsFromArguments({"harvix"}), QStringList());
-    // A trailing "--port" without a name names nothing.
-    EXPECT_EQ(PortsFromArguments({"harvix", "--port"}), QStringList());
-}
-
 TEST(SystemPortListTest, NamedPortsComeFirstThenTheSystemsOwnOnce)
 {
     QStringList system;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         system << info.portName();
-    QStringList arguments = {"harvix", "--port", "pts-incubator", "--port=/tmp/sim"};
     QStringList named = {"pts-incubator", "/tmp/sim"};
     if (!system.isEmpty()) {
         // Named and known to the system: listed once, among the named.
-        arguments << "--port" << system.first();
         named << system.first();
     }
 
-    const QStringList listed = SystemPortListSources(PortsFromArguments(arguments)).SystemPorts();
+    const QStringList listed = SystemPortListSources(named).SystemPorts();
     ASSERT_GE(listed.size(), 2);
     EXPECT_EQ(listed.mid(0, named.size()), named);
     EXPECT_EQ(listed.size(), named.size() + system.size() - (system.isEmpty() ? 0 : 1));

@@ -50,7 +50,7 @@ protected:
     {
         if (!dialogs.OnShowModal)
             dialogs.OnShowModal = ClickRunSoftware;
-        frame = std::make_unique<TForm4>(FrameServices{clock, FakePortFactory(line)});
+        frame = std::make_unique<TForm4>(FrameServices{clock, FakePortFactory(line), journal});
         frame->show();
         return *frame;
     }
@@ -81,5 +81,6 @@ protected:
     ScriptedDialogs dialogs;
     FakeClock clock;
     std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
+    EventJournal* journal = nullptr;  // where the frame's windows journal
     std::unique_ptr<TForm4> frame;
 };

@@ -1,7 +1,11 @@
 // The frame's menu: its items, the exit question, the history window made
 // once, and the logging commands reaching the interface window.
+#include "AlarmSettingsDialog.h"
 #include "FrameFixture.h"
 #include "Unit2.h"
+
+#include <QFile>
+#include <QSettings>
 
 #include <QTemporaryDir>
 
@@ -40,9 +44,11 @@ TEST_F(FrameMenuTest, FileMenuHoldsItsSevenItemsInOrder)
     TForm4& f = Start();
     ASSERT_EQ(f.MainMenu1, f.menuBar());
     const QList<QAction*> menus = f.MainMenu1->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);  // the alarms' menu comes after File
     EXPECT_EQ(menus[0]->menu(), f.File1);
     EXPECT_EQ(f.File1->title(), "&File");
+    EXPECT_EQ(menus[1]->menu(), f.Alarms1);
+    EXPECT_EQ(f.Alarms1->actions(), (QList<QAction*>{f.Acknowledge1, f.AlarmSettings1}));
 
     const QList<QAction*> items = f.File1->actions();
     const std::vector<std::pair<QAction*, QString>> expected = {
@@ -197,6 +203,86 @@ TEST_F(FrameMenuTest, LoggingCommandsReachTheInterfaceWindow)
     EXPECT_FALSE(w.LoggingOn);
     EXPECT_EQ(w.Label17->text(), "Logging OFF");
     EXPECT_EQ(FrontWindow(), frame->HistoryWindow());
+}
+
+// An alarm shows where it cannot be missed and outside the designed
+// controls: the banner below the windows, the frame's title, the bell;
+// acknowledging silences it, and it clears when the temperature is back.
+TEST_F(FrameMenuTest, AnAlarmShowsInTheBannerTitleAndBellUntilAcknowledged)
+{
+    QTemporaryDir dir;
+    EventJournal events(dir.filePath("events.log"));
+    journal = &events;
+    TForm1& w = StartWithInterfaceWindow();
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    const QRect clientBefore = frame->ClientArea->geometry();
+    const auto minutes = [&](double n, const QByteArray& line) {
+        for (int i = 0; i < n * 100; ++i) {
+            this->line->Send(line);
+            clock.AdvanceMs(600);
+            w.Timer1Timer();
+            w.Timer2Timer();
+        }
+    };
+    minutes(2, "T37.00S37.00\n");
+    EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Quiet);
+    EXPECT_EQ(frame->windowTitle(), "Harvix Incubator Logging Software");
+
+    minutes(10.5, "T34.10S37.00\n");  // out by 2.9 °C for longer than the delay
+    EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Raised);
+    EXPECT_EQ(frame->Banner->Text->text(), "ALARM: deviation: 34.10 °C, setpoint 37.00 °C, for 10 min");
+    EXPECT_TRUE(frame->windowTitle().startsWith("ALARM: deviation: 34.10 °C"));
+    EXPECT_TRUE(frame->Alarms()->Bell().Ringing());
+    EXPECT_EQ(frame->ClientArea->geometry(), clientBefore);  // nothing moved or covered
+
+    QTest::mouseClick(frame->Banner->Acknowledge, Qt::LeftButton);
+    EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Acknowledged);
+    EXPECT_FALSE(frame->Alarms()->Bell().Ringing());
+    minutes(0.5, "T36.90S37.00\n");
+    EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Quiet);
+    EXPECT_EQ(frame->windowTitle(), "Harvix Incubator Logging Software");
+
+    QFile file(events.Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList words;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            words << QString::fromUtf8(line.split('\t').value(1));
+    EXPECT_EQ(words, (QStringList{"port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
+}
+
+TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    TForm1& w = StartWithInterfaceWindow();
+    dialogs.OnShowModal = [](QWidget* shown) {
+        auto* d = qobject_cast<AlarmSettingsDialog*>(shown);
+        ASSERT_NE(d, nullptr);
+        d->HighOn->setChecked(true);
+        d->High->setValue(37.8);
+        d->Delay->setValue(2);
+        d->CommunicationOn->setChecked(false);
+        d->Ok->click();
+    };
+    frame->AlarmSettings1->trigger();
+    const AlarmSettings& s = w.Engine().Alarms.Settings();
+    EXPECT_TRUE(s.highOn);
+    EXPECT_DOUBLE_EQ(s.high, 37.8);
+    EXPECT_EQ(s.delayMinutes, 2);
+    EXPECT_FALSE(s.communicationOn);
+    QSettings kept(config.filePath("harvix/harvix.ini"), QSettings::IniFormat);
+    EXPECT_EQ(kept.value("alarms/high").toString(), "37.8");
+    EXPECT_EQ(kept.value("alarms/communication").toString(), "off");
+
+    // Cancel changes nothing.
+    dialogs.OnShowModal = [](QWidget* shown) {
+        auto* d = qobject_cast<AlarmSettingsDialog*>(shown);
+        d->HighOn->setChecked(false);
+        d->Cancel->click();
+    };
+    frame->AlarmSettings1->trigger();
+    EXPECT_TRUE(w.Engine().Alarms.Settings().highOn);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "ShellOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Harvix logs a laboratory incubator's temperature and setpoint from its serial line,\n"
+        "shows them live with a trend graph, raises alarms, and browses earlier log files.");
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
+    const QCommandLineOption port("port", "List the serial port NAME first in the port picker and preselect it "
+                                          "(a name under /dev/, or a full path). May be given more than once.",
+                                  "NAME");
+    const QCommandLineOption events("events", "Append the event journal to FILE instead of "
+                                              "$XDG_STATE_HOME/harvix/events.log.",
+                                    "FILE");
+    const QCommandLineOption metrics("metrics", "Serve Prometheus metrics at http://ADDRESS:PORT/metrics "
+                                                "(the address 127.0.0.1 unless one is given).",
+                                     "ADDRESS:PORT");
+    parser.addOptions({help, version, port, events, metrics});
+
+    ShellCommandLine result;
+    if (!parser.parse(arguments)) {
+        result.outcome = ShellCommandLine::Outcome::Exit;
+        result.exitStatus = 2;
+        result.output = "harvix: " + parser.errorText() + "\n" + parser.helpText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.outcome = ShellCommandLine::Outcome::Exit;
+        result.exitStatus = 2;
+        result.output = "harvix: unexpected argument '" + parser.positionalArguments().first() + "'\n" +
+                        parser.helpText();
+        return result;
+    }
+    if (parser.isSet(help) || parser.isSet(version)) {
+        result.outcome = ShellCommandLine::Outcome::Exit;
+        result.output = parser.isSet(help) ? parser.helpText()
+                                           : QCoreApplication::applicationName() + " " +
+                                                 QCoreApplication::applicationVersion() + "\n";
+        return result;
+    }
+    result.options.ports = parser.values(port);
+    result.options.eventsPath = parser.value(events);
+    result.options.metricsAddress = parser.value(metrics);
+    return result;
+}
