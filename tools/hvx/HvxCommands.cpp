@@ -2,6 +2,7 @@
 
 #include "CsvCommand.h"
 #include "DumpCommand.h"
+#include "EventsCommand.h"
 #include "ExportCommand.h"
 #include "ListCommand.h"
 #include "ReportCommand.h"
@@ -17,6 +18,7 @@ const std::vector<HvxCommand>& HvxCommands()
         {"verify", "FILE [--tz ZONE]", 1, 3, VerifyCommandHelp(), RunVerifyCommand},
         {"report", "FILE --from T --to T --out OUT.pdf|OUT.png [--tolerance C] [--events FILE] [--tz ZONE]", 7, 13,
          ReportCommandHelp(), RunReportCommand},
+        {"events", "[FILE] [--since T]", 0, 3, EventsCommandHelp(), RunEventsCommand},
     };
     return commands;
 }
