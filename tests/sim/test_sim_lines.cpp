@@ -90,11 +90,12 @@ TEST(SimLines, SameSeedGivesSameLinesAndStartTempStartsThere)
         std::string record;
         std::unique_ptr<SimProcess> sim;
     };
-    std::vector<Run> runs(4);
+    std::vector<Run> runs(5);
     runs[0].extra = {"--seed", "5"};
     runs[1].extra = {"--seed", "5"};
     runs[2].extra = {"--seed", "6"};
     runs[3].extra = {"--seed", "5", "--start-temp", "21.5"};
+    runs[4].extra = {"--seed", "5", "--drift-at", "0.02:0.04:-3"};  // readings 2 to 5 drift
     // Side by side: nobody reads, so each waits its moment at the end.
     for (std::size_t i = 0; i < runs.size(); ++i) {
         std::string n = std::to_string(i);
@@ -117,6 +118,14 @@ TEST(SimLines, SameSeedGivesSameLinesAndStartTempStartsThere)
     ASSERT_TRUE(parseReading(lines(runs[3]).front() + "\r\n", temperature, setpoint));
     EXPECT_NEAR(temperature, 21.5, 0.35);
     EXPECT_EQ(setpoint, 37.0);
+
+    ASSERT_EQ(lines(runs[4]).size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) {
+        double plain = 0, drifted = 0;
+        ASSERT_TRUE(parseReading(lines(runs[0])[k] + "\r\n", plain, setpoint));
+        ASSERT_TRUE(parseReading(lines(runs[4])[k] + "\r\n", drifted, setpoint));
+        EXPECT_NEAR(drifted - plain, k >= 2 && k < 6 ? -3.0 : 0.0, 0.011) << k;
+    }
 }
 
 TEST(SimLines, ScheduleFollowsAnAcceleratedClock)

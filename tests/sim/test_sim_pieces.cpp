@@ -107,7 +107,8 @@ TEST(SimOptions, AcceptsTheDocumentedForms)
     auto parsed = parseSimOptions({"--link", "/tmp/p", "--interval=0.5", "--setpoint", "36.5", "--start-temp", "-4",
                                    "--seed", "12", "--count", "3", "--record", "r.txt", "--backlog", "0",
                                    "--silence-at", "35:40", "--silence-at=1.5:0.25", "--garbage-at", "3",
-                                   "--overlong-at", "4", "--overlong-at", "5:300", "--hangup-at", "6:2"});
+                                   "--overlong-at", "4", "--overlong-at", "5:300", "--hangup-at", "6:2",
+                                   "--drift-at", "60:600:-3.5"});
     ASSERT_EQ(parsed.error, "");
     const SimOptions& o = parsed.options;
     EXPECT_EQ(o.link, "/tmp/p");
@@ -127,6 +128,10 @@ TEST(SimOptions, AcceptsTheDocumentedForms)
     EXPECT_EQ(o.overlongs[1].length, 300u);
     ASSERT_EQ(o.hangups.size(), 1u);
     EXPECT_EQ(o.hangups[0].duration, 2.0);
+    ASSERT_EQ(o.drifts.size(), 1u);
+    EXPECT_EQ(o.drifts[0].at, 60.0);
+    EXPECT_EQ(o.drifts[0].duration, 600.0);
+    EXPECT_EQ(o.drifts[0].degrees, -3.5);
 
     auto defaults = parseSimOptions({"--link", "p"});
     EXPECT_EQ(defaults.error, "");
@@ -147,6 +152,7 @@ TEST(SimOptions, RejectsWhatItCannotRun)
         {{"--interval", "1"}, "--link"},
         {{"--link"}, "--link wants a value"},
         {{"--link", "p", "--interval", "0"}, "--interval"},
+        {{"--link", "p", "--drift-at", "60:600"}, "--drift-at wants T:N:D"},
         {{"--link", "p", "--interval", "-1"}, "--interval"},
         {{"--link", "p", "--interval", "2s"}, "--interval"},
         {{"--link", "p", "--interval", "1,5"}, "--interval"},

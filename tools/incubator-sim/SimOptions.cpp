@@ -100,6 +100,8 @@ Faults (T is seconds after start, fractions allowed; each may be repeated):
                        random bytes) ended by one LF, so it forms one bad line.
   --overlong-at T[:LEN]  at T send one line of LEN characters (default 1000)
                        before the CR LF.
+  --drift-at T:N:D     from T for N seconds add D degrees to every reading (the
+                       chamber drifts, for alarms); D may be negative.
   --hangup-at T:N      at T close the pty (the reader's reads fail), remove
                        the link, wait N seconds, then create a new pty and
                        link it at the same PATH.
@@ -211,6 +213,22 @@ ParsedCommandLine parseSimOptions(const std::vector<std::string>& args)
          }},
         {"--silence-at", timeAndDuration(o.silences, "--silence-at")},
         {"--hangup-at", timeAndDuration(o.hangups, "--hangup-at")},
+        {"--drift-at", [&](const std::string& v) -> std::string {
+             const auto firstColon = v.find(':');
+             const auto secondColon = firstColon == std::string::npos ? firstColon : v.find(':', firstColon + 1);
+             DriftFault d;
+             std::optional<double> n, degrees;
+             if (secondColon != std::string::npos && timeOnly(v.substr(0, firstColon), d.at) &&
+                 (n = toNumber(v.substr(firstColon + 1, secondColon - firstColon - 1))) && *n > 0 &&
+                 *n <= kMaxSeconds && (degrees = toNumber(v.substr(secondColon + 1))) &&
+                 std::abs(*degrees) <= 100) {
+                 d.duration = *n;
+                 d.degrees = *degrees;
+                 o.drifts.push_back(d);
+                 return {};
+             }
+             return "--drift-at wants T:N:D (seconds after start : seconds : degrees), not '" + v + "'";
+         }},
         {"--garbage-at", [&](const std::string& v) -> std::string {
              double at = 0;
              if (!timeOnly(v, at))

@@ -15,6 +15,13 @@ struct OverlongFault {
     std::size_t length = 1000;  // characters before the CR LF
 };
 
+// A stretch during which the chamber drifts away from its curve.
+struct DriftFault {
+    double at = 0;
+    double duration = 0;
+    double degrees = 0;  // added to every reading of the stretch
+};
+
 struct SimOptions {
     std::string link;
     double interval = 2.0;
@@ -29,6 +36,7 @@ struct SimOptions {
     std::vector<double> garbage;
     std::vector<OverlongFault> overlongs;
     std::vector<TimedFault> hangups;
+    std::vector<DriftFault> drifts;
 };
 
 struct ParsedCommandLine {

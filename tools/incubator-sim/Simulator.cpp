@@ -166,7 +166,11 @@ void Simulator::applyFault(const ScheduledFault& fault)
 void Simulator::sendReading()
 {
     double due = static_cast<double>(lineIndex_) * options_.interval;
-    std::string text = readingLineText(model_.temperatureAt(due, lineIndex_), options_.setpoint);
+    double temperature = model_.temperatureAt(due, lineIndex_);
+    for (const DriftFault& d : options_.drifts)
+        if (due >= d.at && due < d.at + d.duration)
+            temperature += d.degrees;
+    std::string text = readingLineText(temperature, options_.setpoint);
 
     // Bytes a reader leaves lying for long are stale: a real line would have
     // lost them while the port was closed. Throwing them away whole, between
