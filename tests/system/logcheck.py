@@ -19,6 +19,8 @@ after writing it, so the program may see it up to STAMP_LAG seconds before its
 stamp. A sample taken at ts therefore shows the last line stamped before
 ts - LATENCY, or one stamped in (ts - LATENCY, ts + STAMP_LAG]. A sample comes
 at most SAMPLE_SLACK after its minute begins (a sampler tick plus a stall).
+A sample taken when no complete line has been received for 30 s is a failed
+sample (-1000.00) whatever the last line said.
 
 While the test works the program's windows (the markers: a dialog open, keys
 typed, menus), the program may wait for the display or the CPU, and on a fast
@@ -115,7 +117,9 @@ def seconds_of_stamp(text):
 
 
 def seconds_of_tdatetime(value):
-    return value * 86400.0
+    # The program's times are whole milliseconds; a double of days holds them
+    # a hair off, which must not move a sample into the minute before.
+    return round(value * MS_PER_DAY) / 1000.0
 
 
 def tdatetime_parts(value):
@@ -384,15 +388,37 @@ class Check:
         recent = [line for line in lines if ts - latency < line.stamp <= ts + self.tol.stamp_lag]
         return settled[-1:] + recent
 
+    def silence(self, ts):
+        """Whether the line was silent for the watchdog's 30 s when the sample at
+        ts was taken (no complete line received since): "silent", "fresh", or
+        "either" where the tolerances leave it open. A silent line's sample is a
+        failed sample, whatever the last line said."""
+        lines = [line for line in self.sent.grid_lines if line.stamp <= ts + self.tol.stamp_lag]
+        if not lines:
+            return "silent"
+        latency = self.tol.busy_latency if self.in_busy(ts) else self.tol.latency
+        last = lines[-1].stamp
+        if ts - (last + latency) > WATCHDOG:
+            return "silent"
+        if ts - (last - self.tol.stamp_lag) <= WATCHDOG:
+            return "fresh"
+        return "either"
+
     def check_values(self, samples):
         unique = 0
+        failed = (format00(FAILED_SAMPLE), format00(FAILED_SAMPLE))
         for key, (temperature, setpoint, where) in samples.items():
             ts = seconds_of_tdatetime(key)
+            silence = self.silence(ts)
             candidates = self.candidates(ts)
-            if not candidates:
+            if not candidates and silence == "fresh":
                 self.fail("%s (sampled %s): no line had been sent before it" % (where, show(ts)))
                 continue
             expected = {line.stored for line in candidates}
+            if silence == "silent":
+                expected = {failed}
+            elif silence == "either":
+                expected.add(failed)
             unique += len(expected) == 1
             if (temperature, setpoint) not in expected:
                 self.fail("%s (sampled %s) holds %s / %s; the simulator's lines then were: %s"
