@@ -124,6 +124,23 @@ void THistoryWindow::BuildLayout()
     std::tie(Label18, Label21) = MakeCaptionRow(Panel9, "Minimum temp:", 32, windowText, QString());
     StringGrid2 = MakeBlockTable(TabSheet3);
 
+    TabSheetWhole = new QWidget;
+    PageControl1->addTab(TabSheetWhole, "Whole File");
+    WholeGraph = new WholeFileGraph;
+    Dock(TabSheetWhole, WholeGraph, Align::Client);
+    // In the header's free stretch right of "View in Excel": nothing designed
+    // moves or shrinks for them.
+    WholeFileButton = new QPushButton("Whole file", Panel5);
+    WholeFileButton->setGeometry(170, 28, 120, 36);
+    ExportCsvButton = new QPushButton("Export period as CSV...", Panel5);
+    ExportCsvButton->setGeometry(298, 28, 200, 36);
+    ConnectHandler(WholeFileButton, &QPushButton::clicked, this, [this] { WholeFileClick(); });
+    ConnectHandler(ExportCsvButton, &QPushButton::clicked, this, [this] { ExportCsvClick(); });
+    CsvDialog.Options.Title = "Export period as CSV";
+    CsvDialog.Options.Filter = "CSV file|*.csv";
+    CsvDialog.Options.DefaultExt = "csv";
+    CsvDialog.Options.OverwritePrompt = true;
+
     PageControl1->setCurrentWidget(TabSheet3);
 
     AttachGraph({PaintBox1, Panel7, Panel10, Panel1, Label15, CheckBox1, RadioButton1,

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "MdiChild.h"
 #include "SpreadsheetLauncher.h"
+#include "WholeFileGraph.h"
 #include "ZoomableGraph.h"
 
 #include <QCheckBox>
@@ -52,6 +53,12 @@ public:
     QLabel *Label19, *Label18, *Label20, *Label21;
     TStringGrid* StringGrid2;
     TFileDialog OpenDialog2;
+    // Beside the designed controls: the whole log at once.
+    QPushButton* WholeFileButton;
+    QPushButton* ExportCsvButton;
+    QWidget* TabSheetWhole;      // a third page, "Whole File"
+    WholeFileGraph* WholeGraph;
+    TFileDialog CsvDialog;
 
     // Handlers; the graph's own are those of ZoomableGraph.
     void FormCreate();
@@ -59,6 +66,11 @@ public:
     void ListBox1Click();
     void CheckBox2Click();
     void BitBtn1Click();
+    // "Whole file": the listed log's graph over all its minutes, with dates.
+    void WholeFileClick();
+    // "Export period as CSV...": the minutes of a period of the listed log,
+    // written as hvx csv writes them.
+    void ExportCsvClick();
 
     // The program that opens exports; the desktop's spreadsheet program unless
     // replaced.

@@ -93,9 +93,10 @@ TEST(HistoryLayoutTest, PlacesEveryControlAsDesigned)
     EXPECT_EQ(w->BitBtn1->text(), "View in Excel");
     EXPECT_FALSE(w->BitBtn1->icon().isNull());
 
-    ASSERT_EQ(w->PageControl1->count(), 2);
+    ASSERT_EQ(w->PageControl1->count(), 3);  // the designed two, then the whole file's
     EXPECT_EQ(w->PageControl1->tabText(0), "Trend Graph");
     EXPECT_EQ(w->PageControl1->tabText(1), "Tabular Data");
+    EXPECT_EQ(w->PageControl1->tabText(2), "Whole File");
     EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet3);
 
     EXPECT_EQ(w->ListBox1->font().pixelSize(), 11);

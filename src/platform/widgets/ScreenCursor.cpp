@@ -12,12 +12,11 @@ void SetScreenCursor(TCursor cursor)
     if (cursor == current)
         return;
     current = cursor;
-    if (cursor == TCursor::Default) {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    } else {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor));
-    }
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (cursor != TCursor::Default)
+        QGuiApplication::setOverrideCursor(
+            QCursor(cursor == TCursor::HandPoint ? Qt::PointingHandCursor : Qt::WaitCursor));
 }
 
 TCursor ScreenCursor() { return current; }
