@@ -4,7 +4,6 @@
 #include "Dialogs.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -60,21 +59,9 @@ AlarmSettingsDialog::AlarmSettingsDialog(QWidget* parent) : QDialog(parent)
                              {DeviationOn, Deviation}, {CommunicationOn, Communication}}) {
         connect(on, &QCheckBox::toggled, field, &QWidget::setEnabled);
     }
-    Ok = new QPushButton("OK");
-    Ok->setDefault(true);
-    Cancel = new QPushButton("Cancel");
-    connect(Ok, &QPushButton::clicked, this, [this] {
-        accepted_ = true;
-        close();
-    });
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::close);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelRow(this, Ok, Cancel, accepted_));
 }
 
 void AlarmSettingsDialog::Load(const AlarmSettings& s)

@@ -4,7 +4,6 @@
 #include "Dialogs.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 PeriodDialog::PeriodDialog(QWidget* parent) : QDialog(parent)
@@ -21,21 +20,9 @@ PeriodDialog::PeriodDialog(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     form->addRow("From", From);
     form->addRow("To", To);
-    Ok = new QPushButton("OK");
-    Ok->setDefault(true);
-    Cancel = new QPushButton("Cancel");
-    connect(Ok, &QPushButton::clicked, this, [this] {
-        accepted_ = true;
-        close();
-    });
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::close);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelRow(this, Ok, Cancel, accepted_));
 }
 
 std::optional<std::pair<QDateTime, QDateTime>> PeriodDialog::Choose(const QDateTime& from, const QDateTime& to)

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -97,4 +99,21 @@ void SetApplicationTitle(const QString& title) { Title() = title; }
 ModalResult MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons)
 {
     return Dialogs().MessageDlg(text, type, buttons, ApplicationTitle());
+}
+
+QHBoxLayout* MakeOkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, bool& accepted)
+{
+    ok = new QPushButton("OK");
+    ok->setDefault(true);
+    cancel = new QPushButton("Cancel");
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, &accepted] {
+        accepted = true;
+        dialog->close();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::close);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }

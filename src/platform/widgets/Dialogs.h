@@ -51,3 +51,10 @@ public:
     bool ExecuteSave() { return Dialogs().ExecuteSaveDialog(Options); }
     bool ExecuteOpen() { return Dialogs().ExecuteOpenDialog(Options); }
 };
+
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+// The OK and Cancel row of a dialog of ours, right-aligned: OK sets
+// `accepted` and closes the dialog, Cancel closes it.
+QHBoxLayout* MakeOkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, bool& accepted);
