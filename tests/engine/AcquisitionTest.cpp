@@ -67,10 +67,12 @@ TEST_F(Engine, AViewWithoutLineTrafficGetsTheEventsOnly)
     line->Send("T37.12S37.00\r\nxyz\r\n");
     clock.AdvanceMs(Acquisition::kReceiverIntervalMs);
     EXPECT_FALSE(engine.ReceiverTick(quiet));
-    for (int i = 0; i < 50; ++i) {
+    bool restart = false;  // after 30 s of silence, and countdowns on the way
+    for (int i = 0; i < 100 && !restart; ++i) {
         clock.AdvanceMs(Acquisition::kReceiverIntervalMs);
-        engine.ReceiverTick(quiet);
+        restart = engine.ReceiverTick(quiet);
     }
+    ASSERT_TRUE(restart);
     ASSERT_EQ(quiet.log.size(), 2);
     EXPECT_TRUE(quiet.log[0].startsWith("ttyUSB0 Interface started: "));
     EXPECT_TRUE(quiet.log[1].startsWith("Restarted: "));
