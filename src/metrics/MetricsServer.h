@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QHttpServer;
+class QAbstractHttpServer;
 
 class MetricsServer {
 public:
@@ -29,6 +29,6 @@ public:
 private:
     MetricsServer() = default;
 
-    std::unique_ptr<QHttpServer> http_;
+    std::unique_ptr<QAbstractHttpServer> http_;
     QString address_;
 };

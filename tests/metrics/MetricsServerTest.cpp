@@ -39,7 +39,7 @@ TEST(MetricsServer, ServesTheEnginesTextAsItIsNow)
 
     EXPECT_EQ(HttpFetch("http://" + server->Address() + "/").status, 404);
     EXPECT_EQ(HttpFetch("http://" + server->Address() + "/metrics/x").status, 404);
-    EXPECT_NE(HttpFetch(url, "POST").status, 200);
+    EXPECT_EQ(HttpFetch(url, "POST").status, 405);
 }
 
 TEST(MetricsServer, AnAddressInUseOrNoAddressIsRefusedByName)
