@@ -105,16 +105,22 @@ TEST(RecorderProcess, AFileThatIsNoLogIsRefusedAndLeftAsItIs)
 
 // Each stop signal, sent while minutes are being logged several times a
 // second, ends the recorder with status 0 and a log of whole records that
-// hvx reads.
+// hvx reads; each in another region.
 TEST(RecorderProcess, StopSignalsLeaveWholeRecords)
 {
     if (!HaveFaketime())
         GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
     QTemporaryDir dir;
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
-        SCOPED_TRACE(name);
+    const struct {
+        int signal;
+        const char* name;
+        const char* region;
+    } cases[] = {{SIGTERM, "SIGTERM", "C"}, {SIGINT, "SIGINT", "de_DE.UTF-8"}, {SIGHUP, "SIGHUP", "fi_FI.UTF-8"}};
+    for (const auto& [signal, name, region] : cases) {
+        SCOPED_TRACE(std::string(name) + " in " + region);
         const QString log = dir.filePath(QString(name) + ".hvx");
-        Child recorder(HARVIX_RECORDER_PATH, Args(dir, log), kFastClock);
+        Child recorder(HARVIX_RECORDER_PATH, Args(dir, log),
+                       kFastClock + QStringList{QString("LANG=") + region, QString("LC_ALL=") + region});
         // Wait for logged minutes to be written: the first record's end moves.
         ASSERT_TRUE(WaitUntil([&] { return FileSize(log) > 0 && ReadLogBlock(log, 0).BlockEnd != 0; }))
             << recorder.Errors().toStdString();
@@ -129,7 +135,7 @@ TEST(RecorderProcess, StopSignalsLeaveWholeRecords)
         EXPECT_EQ(verify.status, 0) << verify.out.toStdString() << verify.err.toStdString();
         const Finished dump = RunToEnd(HVX_PATH, {"dump", log, "0"});
         EXPECT_EQ(dump.status, 0) << dump.err.toStdString();
-        EXPECT_TRUE(dump.out.contains("-1000.00")) << "the minutes without a port are failed samples";
+        EXPECT_TRUE(dump.out.contains("-1000")) << "the minutes without a port are failed samples";
         EXPECT_EQ(JournalWords(dir.filePath("events.log")).last(), "logging-stopped");
     }
 }

@@ -164,7 +164,7 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
     for (const auto& [name, field] : texts)
         if (parser.isSet(name))
             *field = parser.value(name);
-    for (const QString& name : {"alarm-high", "alarm-low", "alarm-deviation", "alarm-delay", "comm-timeout"})
+    for (const char* name : {"alarm-high", "alarm-low", "alarm-deviation", "alarm-delay", "comm-timeout"})
         if (parser.isSet(name))
             if (const QString problem = ApplyAlarmOption(name, parser.value(name), s.Alarms); !problem.isEmpty())
                 problems << problem;

@@ -9,6 +9,7 @@
 #include "SignalEvents.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <csignal>
 #include <cstdio>
@@ -32,6 +33,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("harvix-recorder");
     QCoreApplication::setApplicationVersion(HARVIX_VERSION);
+    // The recorder needs no plugin. Without this, the WebSocket part of Qt
+    // HTTP Server loads a TLS backend, and OpenSSL with it: a quarter of the
+    // recorder's resident memory, for connections that are never encrypted.
+    // Qt then warns that it found no TLS backend, which is as meant.
+    QCoreApplication::setLibraryPaths({});
+    QLoggingCategory::setFilterRules("qt.network.ssl.warning=false");
 
     const RecorderCommandLine commandLine = ParseRecorderCommandLine(QCoreApplication::arguments().mid(1));
     switch (commandLine.outcome) {
