@@ -140,6 +140,28 @@ TEST(RecorderProcess, StopSignalsLeaveWholeRecords)
     }
 }
 
+// A log moved away while the recorder logs into it is not written into
+// again: the recorder stops with status 1, for its service manager to start
+// it again on a new log at the path.
+TEST(RecorderProcess, ALogMovedAwayEndsTheRunWithStatus1)
+{
+    if (!HaveFaketime())
+        GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    QTemporaryDir dir;
+    const QString log = dir.filePath("incubator-3.hvx");
+    Child recorder(HARVIX_RECORDER_PATH, Args(dir, log), kFastClock);
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(log) > 0 && ReadLogBlock(log, 0).BlockEnd != 0; }))
+        << recorder.Errors().toStdString();
+    const QString archived = dir.filePath("archived.hvx");
+    ASSERT_TRUE(QFile::rename(log, archived));
+    ASSERT_TRUE(recorder.WaitForExit());
+    EXPECT_EQ(recorder.Status(), 1);
+    EXPECT_TRUE(recorder.Errors().contains("replaced or shortened by another program")) << recorder.Errors().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_EQ(FileSize(archived) % kLogRecordSize, 0);
+    EXPECT_EQ(RunToEnd(HVX_PATH, {"verify", archived}).status, 0);
+}
+
 // SIGUSR1 acknowledges the alarms: a recorder has nobody at a screen.
 TEST(RecorderProcess, SigUsr1AcknowledgesTheAlarms)
 {

@@ -78,6 +78,22 @@ TEST(RecorderSettings, TheCommandLineOverridesTheFile)
     EXPECT_EQ(c.settings.Alarms.communicationMinutes, 7);
 }
 
+// The sample the package ships reads as it says, with the name and journal
+// that the service unit adds.
+TEST(RecorderSettings, TheShippedSampleConfigurationReads)
+{
+    const RecorderCommandLine c = ParseRecorderCommandLine(
+        {"--config", PACKAGING_DIR "/systemd/incubator.conf.example", "--name", "incubator-3", "--events",
+         "/var/lib/harvix/incubator-3.events.log"});
+    ASSERT_EQ(c.outcome, Outcome::Run) << c.text.toStdString();
+    EXPECT_EQ(c.settings.Port, "ttyUSB0");
+    EXPECT_EQ(c.settings.Log, "/var/lib/harvix/incubator-3.hvx");
+    EXPECT_EQ(c.settings.Metrics, "127.0.0.1:9466");
+    EXPECT_FALSE(c.settings.Alarms.highOn);
+    EXPECT_EQ(c.settings.Alarms.deviation, 1.0);
+    EXPECT_EQ(c.settings.Alarms.communicationMinutes, 5);
+}
+
 TEST(RecorderSettings, AlarmOptions)
 {
     const struct {
