@@ -113,7 +113,8 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
         return true;
     }
     if (waiting == 0) {
-        if (const auto left = Link.IdleTick(steady))
+        const auto left = Link.IdleTick(steady);
+        if (left && view.ShowsLineTraffic())
             view.AppendEventLine("Interface re-starting in: " + LongTimeText(*left));
         return false;
     }
@@ -146,7 +147,8 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
 
 void Acquisition::ReceiveLine(const QString& line, AcquisitionView& view)
 {
-    AppendWithin(view, kLineLogLimit, line);
+    if (view.ShowsLineTraffic())
+        AppendWithin(view, kLineLogLimit, line);
     Latest = SplitReading(line);
     view.ShowReadingTexts(Latest.Temperature, Latest.Setpoint);
     const QString temperatureRow = LongTimeText(clock_.Now());

@@ -14,6 +14,11 @@ public:
     virtual int EventLogLineCount() const { return 0; }
     virtual void ClearEventLog() {}
     virtual void AppendEventLine(const QString& /*line*/) {}
+    // Whether the event log takes the line traffic: every line received and
+    // the watchdog's countdown. The window shows it; the recorder's event log
+    // is the system journal, where a line every two seconds would bury the
+    // events that matter.
+    virtual bool ShowsLineTraffic() const { return true; }
 
     // A complete line's texts as received, and their time of arrival (read
     // from the clock once for each of the two rows).

@@ -3,6 +3,21 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+namespace {
+
+// Qt names the program by its path, or not at all before the application
+// object exists: the help says "harvix" either way.
+QString HelpText(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    const qsizetype options = text.indexOf(" [options]");
+    if (text.startsWith("Usage: ") && options > 0)
+        text.replace(7, options - 7, "harvix");
+    return text;
+}
+
+}  // namespace
+
 ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -18,7 +33,8 @@ ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
                                               "$XDG_STATE_HOME/harvix/events.log.",
                                     "FILE");
     const QCommandLineOption metrics("metrics", "Serve Prometheus metrics at http://ADDRESS:PORT/metrics "
-                                                "(the address 127.0.0.1 unless one is given).",
+                                                "(the address 127.0.0.1 unless one is given), labelled "
+                                                "with this computer's host name as the incubator.",
                                      "ADDRESS:PORT");
     parser.addOptions({help, version, port, events, metrics});
 
@@ -26,21 +42,19 @@ ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
     if (!parser.parse(arguments)) {
         result.outcome = ShellCommandLine::Outcome::Exit;
         result.exitStatus = 2;
-        result.output = "harvix: " + parser.errorText() + "\n" + parser.helpText();
+        result.output = "harvix: " + parser.errorText() + "\n" + HelpText(parser);
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.outcome = ShellCommandLine::Outcome::Exit;
         result.exitStatus = 2;
         result.output = "harvix: unexpected argument '" + parser.positionalArguments().first() + "'\n" +
-                        parser.helpText();
+                        HelpText(parser);
         return result;
     }
     if (parser.isSet(help) || parser.isSet(version)) {
         result.outcome = ShellCommandLine::Outcome::Exit;
-        result.output = parser.isSet(help) ? parser.helpText()
-                                           : QCoreApplication::applicationName() + " " +
-                                                 QCoreApplication::applicationVersion() + "\n";
+        result.output = parser.isSet(help) ? HelpText(parser) : QString("harvix %1\n").arg(HARVIX_VERSION);
         return result;
     }
     result.options.ports = parser.values(port);

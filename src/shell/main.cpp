@@ -3,16 +3,31 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "EventJournal.h"
+#include "MetricsServer.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
 #include "ShellOptions.h"
 #include "Unit2.h"
+#include "Unit1.h"
 #include "Unit4.h"
 
+#include <QSysInfo>
+
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a display (over ssh, in scripts).
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    if (const ShellCommandLine early = ParseShellCommandLine(raw);
+        early.outcome == ShellCommandLine::Outcome::Exit && early.exitStatus == 0) {
+        std::fputs(early.output.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     HarvixApplication app(argc, argv);
     QApplication::setApplicationName("harvix");
     QApplication::setOrganizationName("harvix");
@@ -27,6 +42,24 @@ int main(int argc, char** argv)
     }
     const ShellOptions& options = command.options;
 
+    // Metrics come from the interface window's engine once it exists.
+    const TForm4* shownFrame = nullptr;
+    std::unique_ptr<MetricsServer> metrics;
+    if (!options.metricsAddress.isEmpty()) {
+        QString error;
+        metrics = MetricsServer::Start(
+            options.metricsAddress,
+            [&shownFrame]() -> const Acquisition* {
+                const TForm1* form = shownFrame ? shownFrame->InterfaceWindow() : nullptr;
+                return form ? &form->Engine() : nullptr;
+            },
+            QSysInfo::machineHostName(), error);
+        if (!metrics) {
+            std::fprintf(stderr, "harvix: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+    }
+
     const SystemClock clock;
     EventJournal journal(options.eventsPath.isEmpty() ? EventJournal::DefaultPath() : options.eventsPath);
     // Every error the user is shown goes into the journal as well, repeats
@@ -34,11 +67,13 @@ int main(int argc, char** argv)
     SetErrorReportListener([&](const QString& text) { journal.Write(clock.Now(), JournalWord::Error, text); });
 
     TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal});
+    shownFrame = &frame;
     const SystemPortListSources sources(options.ports);
     TForm2 picker(sources, &frame);
     frame.SetPortPicker(&picker);
     frame.showMaximized();
     const int status = app.exec();
     SetErrorReportListener({});
+    shownFrame = nullptr;
     return status;
 }

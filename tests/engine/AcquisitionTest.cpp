@@ -54,6 +54,33 @@ TEST_F(Engine, AnOpeningResetsTheConnectionAndLinesBecomeReadings)
     EXPECT_DOUBLE_EQ(engine.Link.LastRxTime, clock.Now());
 }
 
+// A front end whose event log is the system journal takes the events but not
+// the traffic: no received lines, no countdown; the lines still count.
+TEST_F(Engine, AViewWithoutLineTrafficGetsTheEventsOnly)
+{
+    struct QuietView final : AcquisitionView {
+        QStringList log;
+        void AppendEventLine(const QString& line) override { log << line; }
+        bool ShowsLineTraffic() const override { return false; }
+    } quiet;
+    ASSERT_TRUE(engine.OpenPort("ttyUSB0", quiet).Opened);
+    line->Send("T37.12S37.00\r\nxyz\r\n");
+    clock.AdvanceMs(Acquisition::kReceiverIntervalMs);
+    EXPECT_FALSE(engine.ReceiverTick(quiet));
+    bool restart = false;  // after 30 s of silence, and countdowns on the way
+    for (int i = 0; i < 100 && !restart; ++i) {
+        clock.AdvanceMs(Acquisition::kReceiverIntervalMs);
+        restart = engine.ReceiverTick(quiet);
+    }
+    ASSERT_TRUE(restart);
+    ASSERT_EQ(quiet.log.size(), 2);
+    EXPECT_TRUE(quiet.log[0].startsWith("ttyUSB0 Interface started: "));
+    EXPECT_TRUE(quiet.log[1].startsWith("Restarted: "));
+    EXPECT_EQ(engine.Counts.ReadingsTotal, 1);
+    EXPECT_EQ(engine.Counts.LinesRejectedTotal, 1);
+    EXPECT_EQ(engine.Latest.Setpoint, "xyz");  // the last line was taken in all the same
+}
+
 TEST_F(Engine, AFailedOpeningSaysWhy)
 {
     line->OpenFails = true;

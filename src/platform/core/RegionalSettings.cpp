@@ -1,6 +1,5 @@
 #include "RegionalSettings.h"
 
-#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -64,10 +63,13 @@ RegionalSettings RegionalSettings::FromLocale(const QLocale& locale)
     // Qt's long time format carries the time zone; only the hour's form and
     // the use of AM/PM are taken from it.
     const QString longTime = locale.timeFormat(QLocale::LongFormat);
-    const qsizetype hourAt = longTime.indexOf(QRegularExpression("[hH]"));
+    qsizetype hourAt = -1;
+    for (qsizetype i = 0; i < longTime.size() && hourAt < 0; ++i)
+        if (longTime.at(i) == 'h' || longTime.at(i) == 'H')
+            hourAt = i;
     s.LongTimeHourTwoDigits =
         hourAt >= 0 && hourAt + 1 < longTime.size() && longTime.at(hourAt + 1).toLower() == 'h';
-    s.LongTimeTwelveHour = longTime.contains(QRegularExpression("[aA][pP]?"));
+    s.LongTimeTwelveHour = longTime.contains('a', Qt::CaseInsensitive);
     if (s.LongTimeTwelveHour) {
         s.TimeAMString = locale.amText();
         s.TimePMString = locale.pmText();

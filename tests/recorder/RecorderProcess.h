@@ -1,0 +1,106 @@
+#pragma once
+// The built harvix-recorder (and the tools around it) as child processes.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+
+// Polls `condition` (running the event loop meanwhile) until it holds or
+// `timeoutMs` pass.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A program run to the end: its status, output and errors.
+struct Finished {
+    int status = -1;  // -1: crashed or did not finish in time
+    QByteArray out;
+    QString err;
+};
+
+inline Finished RunToEnd(const QString& program, const QStringList& args, const QByteArray& input = {},
+                         int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    }
+    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A long-running child: a recorder, a simulator, a server. Ended when the
+// object goes, if still running.
+class Child {
+public:
+    // `prefix`: a program that runs the real one, such as faketime.
+    Child(const QString& program, const QStringList& args, const QStringList& prefix = {})
+    {
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        if (prefix.isEmpty())
+            process_.start(program, args);
+        else
+            process_.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
+        process_.waitForStarted();
+    }
+    ~Child()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void Signal(int signalNumber) { ::kill(static_cast<pid_t>(process_.processId()), signalNumber); }
+    bool WaitForExit(int timeoutMs = 10000) { return process_.waitForFinished(timeoutMs); }
+    bool Running() const { return process_.state() == QProcess::Running; }
+    int Status() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
+    // What it wrote on standard error so far.
+    const QString& Errors()
+    {
+        errors_ += QString::fromUtf8(process_.readAllStandardError());
+        return errors_;
+    }
+    // The first match of `pattern` in the errors, its first group, waiting
+    // up to `timeoutMs` for it; empty when it does not come.
+    QString WaitForError(const QRegularExpression& pattern, int timeoutMs = 10000)
+    {
+        QString found;
+        WaitUntil(
+            [&] {
+                process_.waitForReadyRead(20);
+                const QRegularExpressionMatch m = pattern.match(Errors());
+                if (m.hasMatch())
+                    found = m.captured(1);
+                return m.hasMatch() || !Running();
+            },
+            timeoutMs);
+        return found;
+    }
+
+private:
+    QProcess process_;
+    QString errors_;
+};

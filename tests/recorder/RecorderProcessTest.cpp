@@ -1,0 +1,233 @@
+// harvix-recorder as a service manager runs it: restarts that append,
+// signals that stop it cleanly, and refusals with their statuses.
+#include "LogFile.h"
+#include "RecorderProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint64 FileSize(const QString& path) { return QFileInfo(path).size(); }
+
+// A log of `records` blocks, each with its own times and texts.
+void MakeLog(const QString& path, int records)
+{
+    for (int r = 0; r < records; ++r) {
+        TLogBlock b;
+        b.BlockStart = EncodeDateTime(2026, 3, 1 + r, 8, 0, 0);
+        b.BlockEnd = b.BlockStart + 119.0 / 1440;
+        for (int i = 0; i < kBlockSlots; ++i) {
+            b.Temperatures[i].SetText(QString::number(36.0 + r + i / 100.0, 'f', 2));
+            b.Setpoints[i].SetText("37.00");
+            b.SampleTimes[i] = b.BlockStart + i / 1440.0;
+        }
+        if (r == 0)
+            CreateLogFile(path, b);
+        else
+            AppendLogBlock(path, b);
+    }
+}
+
+// The recorder on a port that is never there: it logs failed samples and
+// tries the port again every 30 seconds.
+QStringList Args(const QTemporaryDir& dir, const QString& log)
+{
+    return {"--port", dir.filePath("no-such-port"), "--log", log, "--events", dir.filePath("events.log")};
+}
+
+// Runs under an accelerated clock, so that logged minutes come several times
+// a second. faketime's library is preloaded by env, which becomes the
+// recorder, so that signals reach the recorder itself (the faketime command
+// would stand between them); the sanitizer runtime must let it load first.
+const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+const QStringList kFastClock{"env", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" + kFaketimeLibrary,
+                             "FAKETIME=+0 x600"};
+
+bool HaveFaketime() { return QFileInfo::exists(kFaketimeLibrary); }
+
+QStringList JournalWords(const QString& path)
+{
+    QStringList words;
+    for (const QString& line : QString::fromUtf8(FileBytes(path)).split('\n', Qt::SkipEmptyParts))
+        words << line.section('\t', 1, 1);
+    return words;
+}
+
+}  // namespace
+
+TEST(RecorderProcess, ARestartAppendsAndKeepsEveryEarlierRecord)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("incubator-3.hvx");
+    MakeLog(log, 3);
+    const QByteArray before = FileBytes(log);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Child recorder(HARVIX_RECORDER_PATH, Args(dir, log));
+        ASSERT_TRUE(WaitUntil([&] { return FileSize(log) == (3 + run) * kLogRecordSize; }))
+            << recorder.Errors().toStdString();
+        recorder.Signal(SIGTERM);
+        ASSERT_TRUE(recorder.WaitForExit());
+        EXPECT_EQ(recorder.Status(), 0) << recorder.Errors().toStdString();
+        EXPECT_TRUE(recorder.Errors().contains(QString("into %1, record %2").arg(log).arg(2 + run)))
+            << recorder.Errors().toStdString();
+    }
+    const QByteArray after = FileBytes(log);
+    ASSERT_EQ(after.size(), 5 * kLogRecordSize);
+    EXPECT_TRUE(after.left(before.size()) == before) << "an earlier record changed";
+    EXPECT_NEAR(ReadLogBlock(log, 4).BlockStart, FromQDateTime(QDateTime::currentDateTime()), 60.0 / 86400);
+}
+
+TEST(RecorderProcess, AFileThatIsNoLogIsRefusedAndLeftAsItIs)
+{
+    QTemporaryDir dir;
+    const QString notALog = dir.filePath("notes.hvx");
+    const QByteArray text = QByteArray("Incubator 3: serviced on 2026-03-01\n").repeated(40);
+    QFile f(notALog);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    const Finished r = RunToEnd(HARVIX_RECORDER_PATH, Args(dir, notALog), {}, 20000);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains(notALog + " is not a log file")) << r.err.toStdString();
+    EXPECT_EQ(FileBytes(notALog), text);
+}
+
+// Each stop signal, sent while minutes are being logged several times a
+// second, ends the recorder with status 0 and a log of whole records that
+// hvx reads; each in another region.
+TEST(RecorderProcess, StopSignalsLeaveWholeRecords)
+{
+    if (!HaveFaketime())
+        GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    QTemporaryDir dir;
+    const struct {
+        int signal;
+        const char* name;
+        const char* region;
+    } cases[] = {{SIGTERM, "SIGTERM", "C"}, {SIGINT, "SIGINT", "de_DE.UTF-8"}, {SIGHUP, "SIGHUP", "fi_FI.UTF-8"}};
+    for (const auto& [signal, name, region] : cases) {
+        SCOPED_TRACE(std::string(name) + " in " + region);
+        const QString log = dir.filePath(QString(name) + ".hvx");
+        Child recorder(HARVIX_RECORDER_PATH, Args(dir, log),
+                       kFastClock + QStringList{QString("LANG=") + region, QString("LC_ALL=") + region});
+        // Wait for logged minutes to be written: the first record's end moves.
+        ASSERT_TRUE(WaitUntil([&] { return FileSize(log) > 0 && ReadLogBlock(log, 0).BlockEnd != 0; }))
+            << recorder.Errors().toStdString();
+        QThread::msleep(300 + 170 * signal % 400);
+        recorder.Signal(signal);
+        ASSERT_TRUE(recorder.WaitForExit());
+        EXPECT_EQ(recorder.Status(), 0) << recorder.Errors().toStdString();
+        EXPECT_TRUE(recorder.Errors().contains(QString("Stopping on ") + name)) << recorder.Errors().toStdString();
+        EXPECT_EQ(FileSize(log) % kLogRecordSize, 0);
+
+        const Finished verify = RunToEnd(HVX_PATH, {"verify", log});
+        EXPECT_EQ(verify.status, 0) << verify.out.toStdString() << verify.err.toStdString();
+        const Finished dump = RunToEnd(HVX_PATH, {"dump", log, "0"});
+        EXPECT_EQ(dump.status, 0) << dump.err.toStdString();
+        EXPECT_TRUE(dump.out.contains("-1000")) << "the minutes without a port are failed samples";
+        EXPECT_EQ(JournalWords(dir.filePath("events.log")).last(), "logging-stopped");
+    }
+}
+
+// A log moved away while the recorder logs into it is not written into
+// again: the recorder stops with status 1, for its service manager to start
+// it again on a new log at the path.
+TEST(RecorderProcess, ALogMovedAwayEndsTheRunWithStatus1)
+{
+    if (!HaveFaketime())
+        GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    QTemporaryDir dir;
+    const QString log = dir.filePath("incubator-3.hvx");
+    Child recorder(HARVIX_RECORDER_PATH, Args(dir, log), kFastClock);
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(log) > 0 && ReadLogBlock(log, 0).BlockEnd != 0; }))
+        << recorder.Errors().toStdString();
+    const QString archived = dir.filePath("archived.hvx");
+    ASSERT_TRUE(QFile::rename(log, archived));
+    ASSERT_TRUE(recorder.WaitForExit());
+    EXPECT_EQ(recorder.Status(), 1);
+    EXPECT_TRUE(recorder.Errors().contains("replaced or shortened by another program")) << recorder.Errors().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_EQ(FileSize(archived) % kLogRecordSize, 0);
+    EXPECT_EQ(RunToEnd(HVX_PATH, {"verify", archived}).status, 0);
+}
+
+// SIGUSR1 acknowledges the alarms: a recorder has nobody at a screen.
+TEST(RecorderProcess, SigUsr1AcknowledgesTheAlarms)
+{
+    if (!HaveFaketime())
+        GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    QTemporaryDir dir;
+    const QString journal = dir.filePath("events.log");
+    Child recorder(HARVIX_RECORDER_PATH, Args(dir, dir.filePath("a.hvx")) + QStringList{"--comm-timeout", "1"},
+                   kFastClock);
+    ASSERT_TRUE(WaitUntil([&] { return JournalWords(journal).contains("alarm-raised"); }))
+        << recorder.Errors().toStdString();
+    EXPECT_FALSE(JournalWords(journal).contains("alarm-acknowledged"));
+    recorder.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitUntil([&] { return JournalWords(journal).contains("alarm-acknowledged"); }));
+    EXPECT_TRUE(recorder.Running());
+    EXPECT_FALSE(recorder.WaitForError(QRegularExpression("(Alarm acknowledged: communication)")).isEmpty())
+        << recorder.Errors().toStdString();
+}
+
+TEST(RecorderProcess, RefusalsSayWhyWithTheirStatus)
+{
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const QString takenAddress = QString("127.0.0.1:%1").arg(taken.serverPort());
+    const QString log = dir.filePath("x.hvx");
+    const struct {
+        QStringList args;
+        int status;
+        QString message;
+    } cases[] = {
+        {{"--bogus"}, 2, "harvix-recorder: Unknown option 'bogus'"},
+        {{"--log", log}, 2, "no serial port"},
+        {Args(dir, log) + QStringList{"--alarm-delay", "soon"}, 2, "--alarm-delay: 'soon'"},
+        {Args(dir, dir.filePath("plain/x.hvx")), 1, "cannot write the log: " + dir.filePath("plain/x.hvx")},
+        {Args(dir, dir.path()), 1, "cannot write the log: " + dir.path()},
+        {Args(dir, log) + QStringList{"--metrics", takenAddress}, 1, "cannot listen on " + takenAddress},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Finished r = RunToEnd(HARVIX_RECORDER_PATH, c.args, {}, 20000);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(log)) << "nothing is logged when the metrics address is taken";
+
+    const Finished help = RunToEnd(HARVIX_RECORDER_PATH, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: harvix-recorder"));
+}
+
+// The recorder runs where no desktop runs: its link names no Qt Gui or
+// Widgets library.
+TEST(RecorderProcess, LinksNoGuiLibrary)
+{
+    const Finished r = RunToEnd("readelf", {"--dynamic", HARVIX_RECORDER_PATH});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QStringList needed;
+    for (const QString& line : QString::fromUtf8(r.out).split('\n'))
+        if (line.contains("(NEEDED)"))
+            needed << line.section('[', 1).section(']', 0, 0);
+    for (const char* lib : {"libQt6Core.so.6", "libQt6SerialPort.so.6", "libQt6HttpServer.so.6", "libQt6Network.so.6"})
+        EXPECT_TRUE(needed.contains(lib)) << lib << " in " << needed.join(' ').toStdString();
+    for (const QString& lib : needed)
+        EXPECT_FALSE(lib.contains("Gui") || lib.contains("Widgets") || lib.contains("OpenGL")) << lib.toStdString();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The recorder's settings: from a configuration file (INI, read with
+// QSettings) and the command line, which overrides the file.
+//
+//   [recorder]
+//   port=ttyUSB0                          the serial port, a name under /dev or a path
+//   log=/var/lib/harvix/incubator-3.hvx   the log; an existing one is appended to
+//   name=incubator-3                      the incubator's name in the metrics
+//   metrics=127.0.0.1:9464                serve GET /metrics there (none when absent)
+//   events=/var/lib/harvix/incubator-3.events.log   the event journal
+//   [alarms]                              as the window's settings (AlarmSettingsStore.h)
+#include "Alarms.h"
+
+#include <QString>
+#include <QStringList>
+
+struct RecorderSettings {
+    QString Port;
+    QString Log;
+    QString Name;     // default: the log file's base name
+    QString Metrics;  // empty: no metrics endpoint
+    QString Events;   // default: EventJournal::DefaultPath()
+    AlarmSettings Alarms;
+    // Every received line and the watchdog's countdown on standard error too.
+    bool Verbose = false;
+};
+
+struct RecorderCommandLine {
+    enum class Outcome { Run, Help, Version, BadUsage };
+    Outcome outcome = Outcome::BadUsage;
+    RecorderSettings settings;
+    // The help text, the version line, or the problems found, one a line.
+    QString text;
+};
+
+// `arguments` without the program's name.
+RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments);

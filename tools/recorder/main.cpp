@@ -1,0 +1,101 @@
+// harvix-recorder: the acquisition engine on one serial port, without a
+// desktop; metrics for Prometheus over HTTP.
+#include "Errors.h"
+#include "MetricsServer.h"
+#include "QtSerialPort.h"
+#include "Recorder.h"
+#include "RecorderSettings.h"
+#include "SessionLog.h"
+#include "SignalEvents.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// One line on standard error, in one write: lines of a service never mix.
+void Say(const QString& line)
+{
+    const QByteArray bytes = (line + '\n').toUtf8();
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SignalEvents::Block({SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("harvix-recorder");
+    QCoreApplication::setApplicationVersion(HARVIX_VERSION);
+    // The recorder needs no plugin. Without this, the WebSocket part of Qt
+    // HTTP Server loads a TLS backend, and OpenSSL with it: a quarter of the
+    // recorder's resident memory, for connections that are never encrypted.
+    // Qt then warns that it found no TLS backend, which is as meant.
+    QCoreApplication::setLibraryPaths({});
+    QLoggingCategory::setFilterRules("qt.network.ssl.warning=false");
+
+    const RecorderCommandLine commandLine = ParseRecorderCommandLine(QCoreApplication::arguments().mid(1));
+    switch (commandLine.outcome) {
+    case RecorderCommandLine::Outcome::Help:
+    case RecorderCommandLine::Outcome::Version:
+        std::fputs(commandLine.text.toUtf8().constData(), stdout);
+        return 0;
+    case RecorderCommandLine::Outcome::BadUsage:
+        for (const QString& problem : commandLine.text.split('\n'))
+            Say("harvix-recorder: " + problem);
+        return 2;
+    case RecorderCommandLine::Outcome::Run:
+        break;
+    }
+    const RecorderSettings& settings = commandLine.settings;
+
+    const SystemClock clock;
+    Recorder recorder(clock, [] { return std::make_unique<QtSerialPort>(); }, settings, Say);
+    std::unique_ptr<MetricsServer> metrics;
+    if (!settings.Metrics.isEmpty()) {
+        QString error;
+        metrics = MetricsServer::Start(settings.Metrics, [&recorder] { return &recorder.Engine(); }, settings.Name,
+                                       error);
+        if (!metrics) {
+            Say("harvix-recorder: " + error);
+            return 1;
+        }
+        Say(QString("Metrics of %1 on http://%2/metrics").arg(settings.Name, metrics->Address()));
+    }
+
+    try {
+        recorder.Start();
+    } catch (const ENotALog& e) {
+        Say("harvix-recorder: " + e.Message());
+        return 2;
+    } catch (const EInOutError& e) {
+        Say("harvix-recorder: cannot write the log: " + MessageNamingFile(e));
+        return 1;
+    } catch (const HarvixError& e) {
+        Say("harvix-recorder: cannot write the log: " + e.Message());
+        return 1;
+    }
+
+    SignalEvents signalEvents([&recorder](int signal) {
+        if (signal == SIGUSR1) {
+            recorder.AcknowledgeAlarms();
+            return;
+        }
+        Say(QString("Stopping on SIG%1").arg(sigabbrev_np(signal)));
+        recorder.Stop();
+        QCoreApplication::exit(0);
+    });
+    // A service manager starts the recorder again, and it goes on with the
+    // file then at the path: a new log where the old one was moved away.
+    recorder.OnLoggingLost = [] {
+        Say("harvix-recorder: stopping: nothing more can be logged into that file");
+        QCoreApplication::exit(1);
+    };
+    return QCoreApplication::exec();
+}
