@@ -65,6 +65,8 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
     // With no name there is no device to try: "/dev/" itself would only
     // answer that it is a directory.
     port_ = name.isEmpty() ? nullptr : openPort_();
+    if (port_ && bytesArrived_)
+        port_->WhenBytesArrive(bytesArrived_);
     const bool opened = port_ && port_->Open(DevicePathForPort(name));
     PortHandle = opened ? PortState::Open : PortState::Invalid;
     view.ShowPortStatus(name, " OPEN");
@@ -97,7 +99,9 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
 
 bool Acquisition::ReceiverTick(AcquisitionView& view)
 {
-    const int waiting = PortIsOpen() ? std::min(port_->BytesWaiting(), kMaxBytesPerTick) : 0;
+    const int available = PortIsOpen() ? port_->BytesWaiting() : 0;
+    const int waiting = std::min(available, kMaxBytesPerTick);
+    bytesLeft_ = available > waiting;
     const TDateTime now = clock_.Now();
     const qint64 steady = clock_.SteadyMs();
     if (Link.RestartDue(steady)) {
@@ -184,6 +188,26 @@ void Acquisition::ReceiveLine(const QString& line, AcquisitionView& view)
         LastSetpoint = setpoint;
     Alarms.Reading(*temperature, setpoint, clock_.SteadyMs(), clock_.Now());
     TellAlarmEvents(view);
+}
+
+qint64 Acquisition::ReceiverDueMs() const
+{
+    return bytesLeft_ ? clock_.SteadyMs() : Link.RestartDueAtMs();
+}
+
+qint64 Acquisition::SamplerDueMs() const
+{
+    const qint64 steady = clock_.SteadyMs();
+    if (Sampler.LastMinute == MinuteSampler::kNoMinuteYet)
+        return steady;
+    const DateTimeParts now = DecodeDateTime(clock_.Now());
+    if (now.minute != Sampler.LastMinute)
+        return steady;
+    const qint64 toNextMinute = 60000 - (now.second * 1000 + now.msec);
+    qint64 due = steady + std::min(toNextMinute - kMinuteSlackMs, kWallClockLookMs);
+    if (const auto alarm = Alarms.NextDueMs())
+        due = std::min(due, *alarm);
+    return due;
 }
 
 void Acquisition::SamplerTick(AcquisitionView& view)

@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +56,24 @@ public:
     // One sampler tick: the countdown, the alarms, the minute's sample, and
     // while a session is on, the logged minute (whose failures are raised).
     void SamplerTick(AcquisitionView& view);
+
+    // For a front end that sleeps between the ticks it need not run (the
+    // recorder): `arrived` is called from the event loop when bytes arrive
+    // on a port this engine opens.
+    void WhenBytesArrive(std::function<void()> arrived) { bytesArrived_ = std::move(arrived); }
+    // The steady time from which a receiver tick can act with no new bytes
+    // arriving: now while bytes are left over from the last tick, else when
+    // the watchdog's restart falls due. Ticks before it only flip the idle
+    // toggle and say countdowns to a view that shows line traffic.
+    qint64 ReceiverDueMs() const;
+    // The steady time from which a sampler tick can act: the first tick
+    // after an opening, the next minute, or an alarm falling due. Ticks
+    // before it only show the countdown. The wall clock may be set, or run a
+    // little faster than the steady one: the minute is looked for slightly
+    // early, and at least every few seconds.
+    qint64 SamplerDueMs() const;
+    static constexpr qint64 kMinuteSlackMs = 50;
+    static constexpr qint64 kWallClockLookMs = 5000;
 
     // A complete line, as the receiver takes it from the port.
     void ReceiveLine(const QString& line, AcquisitionView& view);
@@ -100,6 +119,9 @@ private:
     const Clock& clock_;
     SerialPortFactory openPort_;
     std::unique_ptr<SerialPort> port_;
+    std::function<void()> bytesArrived_;
+    // The last receiver tick left bytes waiting (it reads a bounded amount).
+    bool bytesLeft_ = false;
     EventJournal* journal_ = nullptr;
     // The link's story for the journal: the watchdog found it silent and no
     // line has come since; the openings have been failing.

@@ -1,5 +1,6 @@
 #include "Alarms.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString AlarmKindName(AlarmKind kind)
@@ -123,6 +124,22 @@ void AlarmMonitor::Check(qint64 steadyMs, TDateTime wall)
             communicationText_ = DescribeCommunication(steadyMs);
         Emit(AlarmKind::Communication, c);
     }
+}
+
+std::optional<qint64> AlarmMonitor::NextDueMs() const
+{
+    std::optional<qint64> due;
+    const auto atOrBefore = [&due](qint64 ms) { due = due ? std::min(*due, ms) : ms; };
+    const bool deviationOn = settings_.highOn || settings_.lowOn || settings_.deviationOn;
+    if (deviationOn && !deviation_.Active()) {
+        if (const auto since = deviation_.ConditionSinceMs())
+            atOrBefore(*since + qint64{settings_.delayMinutes} * 60000);
+    }
+    if (settings_.communicationOn && lastReadingMs_ && !communication_.Active()) {
+        const auto since = communication_.ConditionSinceMs();
+        atOrBefore(since ? *since : *lastReadingMs_ + qint64{settings_.communicationMinutes} * 60000);
+    }
+    return due;
 }
 
 void AlarmMonitor::AcknowledgeAll(TDateTime wall)

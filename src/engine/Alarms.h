@@ -53,6 +53,8 @@ public:
     bool Active() const { return active_; }
     bool Acknowledged() const { return acknowledged_; }
     bool ConditionPresent() const { return since_.has_value(); }
+    // The steady time its present condition began.
+    std::optional<qint64> ConditionSinceMs() const { return since_; }
     TDateTime RaisedAt() const { return raisedAt_; }
     TDateTime AcknowledgedAt() const { return acknowledgedAt_; }
     TDateTime ConditionGoneAt() const { return goneAt_; }
@@ -82,6 +84,10 @@ public:
     void Reading(double temperature, std::optional<double> setpoint, qint64 steadyMs, TDateTime wall);
     // Looks at both conditions now: called often (each sampler tick).
     void Check(qint64 steadyMs, TDateTime wall);
+    // The steady time from which a Check() can raise an alarm with no
+    // reading arriving in between (a delay running out, a reading overdue);
+    // none when nothing is pending. Checks before it change nothing.
+    std::optional<qint64> NextDueMs() const;
     // Acknowledges every active alarm that is not yet acknowledged.
     void AcknowledgeAll(TDateTime wall);
     // Counts from now for the communication alarm, as if a reading had

@@ -1,6 +1,7 @@
 #pragma once
 // The serial line as the receiver uses it: the port is polled from the
-// timers, a byte at a time.
+// timers, a byte at a time. A front end that sleeps between ticks can be
+// woken when bytes arrive.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,6 +17,10 @@ public:
     virtual void PurgeOutput() = 0;
     virtual void PurgeInput() = 0;
     virtual void Close() = 0;
+    // Called from the event loop when bytes have arrived while the port is
+    // open; they stay where BytesWaiting() counts them. A port that cannot
+    // tell ignores it, and its bytes are found by the next tick that polls.
+    virtual void WhenBytesArrive(std::function<void()> arrived) { (void)arrived; }
     // The system's reason for the last failure, in words a user can act on.
     virtual QString LastError() const = 0;
 };

@@ -28,6 +28,8 @@ public:
     }
     // More than 30 seconds without a sign of life.
     bool RestartDue(qint64 steadyNowMs) const { return SilentMs(steadyNowMs) > kSilenceMs; }
+    // The first steady time at which RestartDue() holds, unless life shows.
+    qint64 RestartDueAtMs() const { return lastLifeMs_ + kSilenceMs + 1; }
     // An idle tick: flips the toggle; when it was set, the time left to the
     // restart (which the countdown line shows as a time of day).
     std::optional<TDateTime> IdleTick(qint64 steadyNowMs);

@@ -79,6 +79,10 @@ bool QtSerialPort::Open(const QString& devicePath)
     QSerialPort* watched = port.get();
     QObject::connect(watched, &QSerialPort::errorOccurred, watched,
                      [this, watched](QSerialPort::SerialPortError error) { OnError(watched, error); });
+    QObject::connect(watched, &QSerialPort::readyRead, watched, [this] {
+        if (arrived_)
+            arrived_();
+    });
 
     // Exclusive on two levels: QSerialPort takes a lock file for the device
     // and sets TIOCEXCL, so a second open(2) fails with EBUSY (except for

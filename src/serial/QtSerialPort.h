@@ -3,7 +3,8 @@
 //
 // The receiver polls: BytesWaiting() pulls whatever the system holds into
 // Qt's buffer without blocking, so the count is right whether or not the
-// event loop has run since the bytes arrived. readyRead is not used.
+// event loop has run since the bytes arrived. readyRead only wakes a front
+// end that sleeps between ticks (WhenBytesArrive).
 //
 // When the device goes away (a USB adapter unplugged, the far end of a
 // pseudo-terminal closed) QSerialPort reports ReadError over and over while
@@ -32,6 +33,7 @@ public:
     void PurgeOutput() override;
     void PurgeInput() override;
     void Close() override;
+    void WhenBytesArrive(std::function<void()> arrived) override { arrived_ = std::move(arrived); }
     QString LastError() const override;
 
     // True while a device is open; false before the first Open, after
@@ -46,6 +48,7 @@ private:
     QString devicePath_;
     QString lastError_;
     bool deviceLost_ = false;
+    std::function<void()> arrived_;
 };
 
 // Why an opening failed, in words a user can act on. `accessAllowed` is

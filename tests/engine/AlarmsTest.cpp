@@ -100,8 +100,9 @@ TEST(Alarms, LimitsAndDistanceAreEachAReason)
         Monitor m(limits);
         m.Readings(1.5, c.t, 37.0);
         ASSERT_EQ(!m.events.empty(), c.raised) << c.t;
-        if (c.raised)
+        if (c.raised) {
             EXPECT_TRUE(m.events[0].text.contains(c.says)) << m.events[0].text.toStdString();
+        }
     }
     Monitor m;  // the default: 1.0 °C from the setpoint
     m.Readings(11, 34.1, 37.0);
@@ -222,3 +223,36 @@ TEST(AlarmSettingsStore, KeysReadBackAndBadValuesAreNamed)
 }
 
 }  // namespace
+
+// A front end that sleeps until NextDueMs() misses nothing: a check before
+// that time never changes an alarm, over drifts, silences and acknowledgements.
+TEST(AlarmMonitor, ChecksBeforeTheNextDueTimeChangeNothing)
+{
+    AlarmSettings settings;
+    settings.delayMinutes = 3;
+    settings.communicationMinutes = 2;
+    Monitor m(settings);
+    int checksThatActed = 0;
+    for (int step = 0; step < 30 * 300; ++step) {
+        const int minute = step / 300;
+        const bool silent = (minute >= 8 && minute < 12) || (minute >= 20 && minute < 23);
+        const double temperature = (minute >= 2 && minute < 7) || minute >= 24 ? 39.0 : 37.0;
+        m.steadyMs += 200;
+        m.wall += 0.2 / 86400;
+        if (!silent && step % 10 == 0)
+            m.monitor.Reading(temperature, 37.0, m.steadyMs, m.wall);
+        if (step == 14 * 300)
+            m.monitor.AcknowledgeAll(m.wall);
+        const std::optional<qint64> due = m.monitor.NextDueMs();
+        const size_t before = m.events.size();
+        m.monitor.Check(m.steadyMs, m.wall);
+        if (!due || *due > m.steadyMs)
+            EXPECT_EQ(m.events.size(), before) << "step " << step;
+        else
+            checksThatActed += m.events.size() > before;
+    }
+    EXPECT_GE(checksThatActed, 2);
+    EXPECT_EQ(m.Changes(AlarmKind::Communication),
+              (std::vector<Change>{Change::Raised, Change::Acknowledged, Change::Cleared, Change::Raised}));
+    EXPECT_EQ(m.Changes(AlarmKind::Deviation).front(), Change::Raised);
+}

@@ -3,7 +3,9 @@
 // in-process, step by step: the window as the interface tests build it
 // (offscreen, fake port, scripted dialogs), the recorder's front end on a
 // fake port of its own, the two timers of each called as their event loops
-// would call them.
+// would call them. A second recorder is run only at the beats it wakes for:
+// the beats it sleeps through must change nothing, in the log, in what it
+// says and in its journal.
 #include "Application.h"
 #include "Formats.h"
 #include "InterfaceFixture.h"
@@ -63,40 +65,78 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
     TForm1& window = *fx.Form;
     QTemporaryDir dir;
     const QString windowLog = dir.filePath("window.hvx");
+
+    // Alarms that the script's silences and drift raise.
+    AlarmSettings alarms;
+    alarms.deviation = 0.5;
+    alarms.delayMinutes = 3;
+    alarms.communicationMinutes = 2;
+    struct RecorderRun {
+        std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
+        QStringList said;
+        std::unique_ptr<Recorder> recorder;
+        int steps = 0;
+    };
+    const auto makeRecorder = [&](RecorderRun& run, const QString& name) {
+        RecorderSettings settings;
+        settings.Port = "ttyUSB0";
+        settings.Log = dir.filePath(name + ".hvx");
+        settings.Name = "incubator-1";
+        settings.Events = dir.filePath(name + ".events.log");
+        settings.Alarms = alarms;
+        run.recorder = std::make_unique<Recorder>(fx.Clock, FakePortFactory(run.line), settings,
+                                                  [&run](const QString& l) { run.said << l; });
+    };
+    RecorderRun everyBeat, paced;
+    makeRecorder(everyBeat, "recorder");
+    makeRecorder(paced, "paced");
     const QString recorderLog = dir.filePath("recorder.hvx");
+    Recorder& recorder = *everyBeat.recorder;
 
-    auto recorderLine = std::make_shared<FakeLine>();
-    RecorderSettings settings;
-    settings.Port = "ttyUSB0";
-    settings.Log = recorderLog;
-    settings.Name = "incubator-1";
-    settings.Events = dir.filePath("events.log");
-    QStringList said;
-    Recorder recorder(fx.Clock, FakePortFactory(recorderLine), settings, [&](const QString& l) { said << l; });
-
-    fx.Clock.Set(EncodeDateTime(2026, 12, 16, 9, 0, 30));
+    // Off the second by half a beat: each minute then changes between two
+    // beats, and its first beat is one at which bytes have arrived, so the
+    // receiver runs just before the sampler sees the new minute.
+    fx.Clock.Set(EncodeDateTime(2026, 12, 16, 9, 0, 29, 900));
     fx.OpenPort();
     fx.Dialogs.Files.push_back(windowLog);
     RunHandler([&] { window.Createnewlog1Click(); });
     ASSERT_TRUE(window.LoggingOn);
     recorder.Start();
+    paced.recorder->Start();
 
     const int seconds = 150 * 60;  // 150 logged minutes: one rotation
     for (int step = 0; step < seconds * kStepsPerSecond; ++step) {
         const int second = step / kStepsPerSecond;
         if (step % kStepsPerSecond == 0) {
             const QByteArray bytes = DeviceScript::Bytes(second);
-            fx.Line->Send(bytes);
-            recorderLine->Send(bytes);
-            fx.Line->OpenFails = recorderLine->OpenFails = DeviceScript::Unplugged(second);
+            for (FakeLine* line : {fx.Line.get(), everyBeat.line.get(), paced.line.get()}) {
+                line->Send(bytes);
+                line->OpenFails = DeviceScript::Unplugged(second);
+            }
         }
         fx.Clock.AdvanceMs(kStepMs);
+        if (step == 2500 * kStepsPerSecond) {
+            // Someone acknowledges between the two outages, so that the
+            // second raises the communication alarm again.
+            recorder.AcknowledgeAlarms();
+            paced.recorder->AcknowledgeAlarms();
+        }
         if (step % 3 == 0) {
             RunHandler([&] { window.Timer1Timer(); });
             recorder.ReceiverTimer();
+            ++everyBeat.steps;
+            if (paced.recorder->ReceiverWanted()) {
+                paced.recorder->ReceiverTimer();
+                ++paced.steps;
+            }
         }
         RunHandler([&] { window.Timer2Timer(); });
         recorder.SamplerTimer();
+        ++everyBeat.steps;
+        if (paced.recorder->SamplerWanted()) {
+            paced.recorder->SamplerTimer();
+            ++paced.steps;
+        }
     }
     FlushErrorReports();
     ASSERT_TRUE(fx.Dialogs.Messages.empty()) << fx.Dialogs.Texts().join("\n").toStdString();
@@ -104,6 +144,15 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
     const QByteArray windowBytes = FileBytes(windowLog);
     ASSERT_EQ(windowBytes.size(), 2 * kLogRecordSize);
     EXPECT_TRUE(windowBytes == FileBytes(recorderLog)) << "the logs differ";
+    EXPECT_TRUE(windowBytes == FileBytes(dir.filePath("paced.hvx"))) << "the paced recorder's log differs";
+    const auto sameNames = [&](QString text) { return text.replace(dir.filePath("paced"), dir.filePath("recorder")); };
+    EXPECT_EQ(sameNames(paced.said.join('\n')), everyBeat.said.join('\n'));
+    EXPECT_EQ(sameNames(QString::fromUtf8(FileBytes(dir.filePath("paced.events.log")))),
+              QString::fromUtf8(FileBytes(dir.filePath("recorder.events.log"))));
+    EXPECT_EQ(everyBeat.said.filter("Alarm raised: communication").size(), 2) << everyBeat.said.join('\n').toStdString();
+    EXPECT_GE(everyBeat.said.filter("Alarm raised: deviation").size(), 1) << everyBeat.said.join('\n').toStdString();
+    // What pacing is for: the paced recorder slept through most beats.
+    EXPECT_LT(paced.steps * 8, everyBeat.steps) << paced.steps << " of " << everyBeat.steps << " beats";
 
     // The run went through what it was meant to: readings, failed samples
     // for the silences, a lost device tried again, and the new setpoint.
@@ -114,9 +163,13 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
         failed += t.Text() == FormatFloat00(-1000);
     EXPECT_GE(failed, 3);
     EXPECT_EQ(second.Setpoints[kBlockSlots - 1].Text(), FormatFloat00(36.5));
+    const QStringList& said = everyBeat.said;
     EXPECT_GE(said.filter(" Port open failed: ").size(), 2) << said.join('\n').toStdString();
     EXPECT_EQ(said.filter("T3").size(), 0) << "received lines are not the recorder's messages";
-    EXPECT_EQ(recorder.Engine().Counts.LogWritesTotal, 150);
+    // 150 minutes changed; the port reopened in the beat just before the
+    // sampler saw one of them, and an opening starts the minute anew.
+    EXPECT_EQ(recorder.Engine().Counts.LogWritesTotal, 149);
+    EXPECT_EQ(paced.recorder->Engine().Counts.LogWritesTotal, 149);
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, ByteIdentity, ::testing::Values("C", "de_DE", "en_US"));

@@ -49,9 +49,13 @@ QStringList Args(const QTemporaryDir& dir, const QString& log)
 // a second. faketime's library is preloaded by env, which becomes the
 // recorder, so that signals reach the recorder itself (the faketime command
 // would stand between them); the sanitizer runtime must let it load first.
+// The recorder runs on GLib's event loop here: faketime speeds up the
+// millisecond time-outs of poll(2), which that loop uses, but lets some
+// ppoll(2) time-outs of Qt's own loop through at real length, a minute and
+// more of the fast clock, so minutes would go unlogged for the clock's sake.
 const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 const QStringList kFastClock{"env", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" + kFaketimeLibrary,
-                             "FAKETIME=+0 x600"};
+                             "FAKETIME=+0 x600", "QT_NO_GLIB="};
 
 bool HaveFaketime() { return QFileInfo::exists(kFaketimeLibrary); }
 

@@ -4,6 +4,7 @@
 #include "SerialPort.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 struct FakeLine {
@@ -15,8 +16,14 @@ struct FakeLine {
     int Purges = 0;
     QString LastPath;
     bool IsOpen = false;
+    std::function<void()> Arrived;  // the open port's wake-up, when its user asked for one
 
-    void Send(const QByteArray& bytes) { Pending += bytes; }
+    void Send(const QByteArray& bytes)
+    {
+        Pending += bytes;
+        if (IsOpen && Arrived && !bytes.isEmpty())
+            Arrived();
+    }
 };
 
 class FakeSerialPort final : public SerialPort {
@@ -55,6 +62,7 @@ public:
             line_->IsOpen = opened_ = false;
         }
     }
+    void WhenBytesArrive(std::function<void()> arrived) override { line_->Arrived = std::move(arrived); }
     QString LastError() const override { return line_->FailureReason; }
 
 private:

@@ -3,31 +3,35 @@
 #include "Errors.h"
 #include "SessionLog.h"
 
+#include <limits>
+
 Recorder::Recorder(const Clock& clock, SerialPortFactory ports, RecorderSettings settings, Say say)
-    : settings_(std::move(settings)), say_(std::move(say)), journal_(settings_.Events),
-      engine_(clock, std::move(ports))
+    : settings_(std::move(settings)), say_(std::move(say)), journal_(settings_.Events), clock_(clock),
+      engine_(clock, std::move(ports)),
+      receiver_(clock, Acquisition::kReceiverIntervalMs, [this] { ReceiverTimer(); }),
+      sampler_(clock, Acquisition::kSamplerIntervalMs, [this] { SamplerTimer(); })
 {
     engine_.SetJournal(&journal_);
     engine_.SetAlarmSettings(settings_.Alarms);
-    receiver_.setInterval(Acquisition::kReceiverIntervalMs);
-    sampler_.setInterval(Acquisition::kSamplerIntervalMs);
-    connect(&receiver_, &QTimer::timeout, this, [this] { ReceiverTimer(); });
-    connect(&sampler_, &QTimer::timeout, this, [this] { SamplerTimer(); });
+    engine_.WhenBytesArrive([this] { BytesArrived(); });
 }
 
 void Recorder::Start()
 {
     engine_.StartLogging(settings_.Log, Acquisition::LogFileStart::GoOn);
     say_(QString("Logging %1 into %2, record %3").arg(settings_.Name, settings_.Log).arg(engine_.Session.LogRecordIndex));
+    receiver_.Start();
+    sampler_.Start();
     OpenPort();
-    receiver_.start();
-    sampler_.start();
+    WakeReceiverAt(engine_.ReceiverDueMs());
+    WakeSamplerWhenDue();
 }
 
 void Recorder::Stop()
 {
-    receiver_.stop();
-    sampler_.stop();
+    receiverDueMs_ = samplerDueMs_ = std::numeric_limits<qint64>::max();
+    receiver_.Stop();
+    sampler_.Stop();
     engine_.StopLogging();
 }
 
@@ -40,8 +44,45 @@ void Recorder::OpenPort()
 
 void Recorder::ReceiverTimer()
 {
+    // Bytes that arrive during the tick are read by it, or counted as left
+    // over by the engine.
+    bytesArrived_ = false;
     if (engine_.ReceiverTick(*this))
         OpenPort();
+    WakeReceiverAt(settings_.Verbose ? 0 : engine_.ReceiverDueMs());
+    // A reading may start an alarm's delay; an opening starts the minute
+    // anew. Nothing here makes the sampler due later than it was.
+    const qint64 samplerDue = engine_.SamplerDueMs();
+    if (samplerDue < samplerDueMs_) {
+        samplerDueMs_ = samplerDue;
+        sampler_.WakeAt(samplerDue);
+    }
+}
+
+void Recorder::BytesArrived()
+{
+    if (bytesArrived_)
+        return;
+    bytesArrived_ = true;
+    WakeReceiverAt(0);
+}
+
+void Recorder::WakeReceiverAt(qint64 dueMs)
+{
+    receiverDueMs_ = dueMs;
+    receiver_.WakeAt(dueMs);
+}
+
+void Recorder::WakeSamplerWhenDue()
+{
+    samplerDueMs_ = engine_.SamplerDueMs();
+    sampler_.WakeAt(samplerDueMs_);
+}
+
+void Recorder::AcknowledgeAlarms()
+{
+    engine_.AcknowledgeAlarms(*this);
+    WakeSamplerWhenDue();
 }
 
 void Recorder::SamplerTimer()
@@ -53,6 +94,7 @@ void Recorder::SamplerTimer()
         Stop();
         if (OnLoggingLost)
             OnLoggingLost();
+        return;
     } catch (const EInOutError& e) {
         // The minute is lost; the next one is tried, and a pending rotation
         // with it.
@@ -60,6 +102,7 @@ void Recorder::SamplerTimer()
     } catch (const HarvixError& e) {
         say_("Logged minute not written: " + e.Message());
     }
+    WakeSamplerWhenDue();
 }
 
 void Recorder::AlarmChanged(const AlarmMonitor::Event& event)

@@ -1,16 +1,19 @@
 #pragma once
-// The recorder's front end: the acquisition engine on one port, run by two
-// timers as the window runs it, with every opening the watchdog's (a port
-// that cannot be opened is tried again every 30 seconds, asking nobody).
-// What the engine tells goes to standard error as plain lines; the display
-// calls are not needed here.
+// The recorder's front end: the acquisition engine on one port, run on the
+// window's two beats (600 and 200 ms), with every opening the watchdog's (a
+// port that cannot be opened is tried again every 30 seconds, asking
+// nobody). Unlike the window, it wakes only at the beats where a step can
+// act: when bytes have arrived, when the watchdog or an alarm falls due, at
+// the minute. The steps it skips would only have shown countdowns. What the
+// engine tells goes to standard error as plain lines; the display calls are
+// not needed here.
 #include "Acquisition.h"
 #include "AcquisitionView.h"
+#include "BeatTimer.h"
 #include "EventJournal.h"
 #include "RecorderSettings.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -28,11 +31,17 @@ public:
     // Ends the logging session and stops the timers. What was being written
     // has been written: the timers' steps run whole on the event loop.
     void Stop();
-    void AcknowledgeAlarms() { engine_.AcknowledgeAlarms(*this); }
+    void AcknowledgeAlarms();
 
-    // What the timers run.
+    // What the beats run.
     void ReceiverTimer();
     void SamplerTimer();
+    // What the port's arrival of bytes runs.
+    void BytesArrived();
+    // Whether the beats would wake for a step now: the time the recorder
+    // last found each step due has come. A step may run at any beat.
+    bool ReceiverWanted() const { return clock_.SteadyMs() >= receiverDueMs_; }
+    bool SamplerWanted() const { return clock_.SteadyMs() >= samplerDueMs_; }
 
     // Called when the log was replaced or removed by another program: the
     // session is over and nothing more can be logged.
@@ -49,10 +58,15 @@ public:
 
 private:
     void OpenPort();
+    void WakeReceiverAt(qint64 dueMs);
+    void WakeSamplerWhenDue();
 
     RecorderSettings settings_;
     Say say_;
     EventJournal journal_;
+    const Clock& clock_;
     Acquisition engine_;
-    QTimer receiver_, sampler_;
+    BeatTimer receiver_, sampler_;
+    bool bytesArrived_ = false;
+    qint64 receiverDueMs_ = 0, samplerDueMs_ = 0;
 };

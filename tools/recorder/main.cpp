@@ -30,6 +30,12 @@ void Say(const QString& line)
 int main(int argc, char** argv)
 {
     SignalEvents::Block({SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+    // Qt's own event loop instead of GLib's, which Qt takes by default to
+    // share a loop with desktop libraries the recorder does not have; the
+    // plain one costs less memory and less at every wake-up. Qt's variable
+    // still decides when it is set, even empty (GLib's loop).
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("harvix-recorder");
     QCoreApplication::setApplicationVersion(HARVIX_VERSION);
