@@ -11,6 +11,7 @@
 #include "DateTime.h"
 #include "Errors.h"
 #include "Formats.h"
+#include "StoredNumber.h"
 #include "FuzzCheck.h"
 #include "FuzzRegional.h"
 #include "PeriodText.h"
@@ -112,12 +113,12 @@ void ParseText(const QString& text, int currentYear)
     double dot = 0;
     if (TryParseDotFloat(text, dot))
         FUZZ_CHECK(!std::isnan(dot), text);
-    for (double (*parse)(const QString&) : {StrToFloatReading, StrToFloatStored}) {
-        try {
-            FUZZ_CHECK(!std::isnan(parse(text)), text);
-        } catch (const EConvertError&) {
-        }
+    try {
+        FUZZ_CHECK(!std::isnan(StrToFloatReading(text)), text);
+    } catch (const EConvertError&) {
     }
+    const StoredNumber stored = ReadStoredNumber(QStringView(text));
+    FUZZ_CHECK(std::isfinite(stored.value), text);
     try {
         FUZZ_CHECK(std::isfinite(TableDateToDateTime(text, currentYear) + TableTimeToDateTime(text)), text);
     } catch (const EConvertError&) {

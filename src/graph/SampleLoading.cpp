@@ -2,8 +2,23 @@
 
 #include "Errors.h"
 #include "Formats.h"
+#include "StoredNumber.h"
 
 #include <algorithm>
+
+namespace {
+
+// A cell's number as the log stores it; a text that is not one ends the
+// loading, as a conversion error.
+double StoredCellValue(const QString& text)
+{
+    const StoredNumber number = ReadStoredNumber(QStringView(text));
+    if (number.kind != StoredNumberKind::Number && number.kind != StoredNumberKind::Failed)
+        throw EConvertError(QString("'%1' is not a valid floating point value").arg(text));
+    return number.value;
+}
+
+}  // namespace
 
 int LoadGridSamples(PlotSamples& samples, const GridCellReader& cell, GridRowOrder order,
                     int currentYear)
@@ -18,8 +33,8 @@ int LoadGridSamples(PlotSamples& samples, const GridCellReader& cell, GridRowOrd
                 continue;
             // The table shows the texts as the log stores them, whatever
             // region wrote it, and its own date and time patterns.
-            samples.Temps[slot] = StrToFloatStored(temp);
-            samples.Setpoints[slot] = StrToFloatStored(cell(2, row));
+            samples.Temps[slot] = StoredCellValue(temp);
+            samples.Setpoints[slot] = StoredCellValue(cell(2, row));
             const TDateTime time = TableTimeToDateTime(cell(4, row));
             samples.Times[slot] = time + TableDateToDateTime(cell(3, row), currentYear);
             if (order == GridRowOrder::RecordOrder)

@@ -27,12 +27,6 @@ bool WholeFileGraph::Load(const QString& logPath, const QTimeZone& zone)
     return buckets_.has_value();
 }
 
-void WholeFileGraph::Clear()
-{
-    buckets_.reset();
-    update();
-}
-
 void WholeFileGraph::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

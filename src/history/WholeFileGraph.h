@@ -17,7 +17,6 @@ public:
     // Reads `logPath` (written in `zone`); false when it holds no logged
     // minute. Raises EInOutError when it cannot be read.
     bool Load(const QString& logPath, const QTimeZone& zone);
-    void Clear();
     const std::optional<MinuteBuckets>& Buckets() const { return buckets_; }
 
 protected:

@@ -28,9 +28,9 @@ QByteArray SerializeLogBlock(const TLogBlock& block)
     QByteArray out(kLogRecordSize, '\0');
     char* p = out.data();
     for (int i = 0; i < kBlockSlots; ++i) {
-        std::memcpy(p + L::Temperatures + 11 * i, block.Temperatures[i].Raw.data(), 11);
-        std::memcpy(p + L::Setpoints + 11 * i, block.Setpoints[i].Raw.data(), 11);
-        WriteLittleEndianDouble(block.SampleTimes[i], p + L::SampleTimes + 8 * i);
+        std::memcpy(p + L::TemperatureSlot(i), block.Temperatures[i].Raw.data(), L::TextSlotSize);
+        std::memcpy(p + L::SetpointSlot(i), block.Setpoints[i].Raw.data(), L::TextSlotSize);
+        WriteLittleEndianDouble(block.SampleTimes[i], p + L::SampleTime(i));
     }
     WriteLittleEndianDouble(block.MaxTemp, p + L::MaxTemp);
     WriteLittleEndianDouble(block.MaxTempTime, p + L::MaxTempTime);
@@ -46,9 +46,9 @@ TLogBlock DeserializeLogBlock(const char* p)
     namespace L = LogRecordLayout;
     TLogBlock block;
     for (int i = 0; i < kBlockSlots; ++i) {
-        std::memcpy(block.Temperatures[i].Raw.data(), p + L::Temperatures + 11 * i, 11);
-        std::memcpy(block.Setpoints[i].Raw.data(), p + L::Setpoints + 11 * i, 11);
-        block.SampleTimes[i] = ReadLittleEndianDouble(p + L::SampleTimes + 8 * i);
+        std::memcpy(block.Temperatures[i].Raw.data(), p + L::TemperatureSlot(i), L::TextSlotSize);
+        std::memcpy(block.Setpoints[i].Raw.data(), p + L::SetpointSlot(i), L::TextSlotSize);
+        block.SampleTimes[i] = ReadLittleEndianDouble(p + L::SampleTime(i));
     }
     block.MaxTemp = ReadLittleEndianDouble(p + L::MaxTemp);
     block.MaxTempTime = ReadLittleEndianDouble(p + L::MaxTempTime);

@@ -16,7 +16,7 @@ constexpr int kTextSlotChars = 10;
 // character bytes. The bytes behind the length belong to earlier texts and are
 // kept, so that rewriting a record leaves them as another writer left them.
 struct TextSlot {
-    std::array<unsigned char, 11> Raw{};
+    std::array<unsigned char, 1 + kTextSlotChars> Raw{};
 
     // A length byte above 10 (a foreign or damaged file) reads as 10: the text
     // never reaches past its own slot.
@@ -50,6 +50,11 @@ constexpr qint64 MinTemp = 3616;
 constexpr qint64 MinTempTime = 3624;
 constexpr qint64 BlockStart = 3632;
 constexpr qint64 BlockEnd = 3640;
+// A text slot is a length byte and kTextSlotChars characters; a time is a double.
+constexpr qint64 TextSlotSize = 1 + kTextSlotChars;
+constexpr qint64 TemperatureSlot(int i) { return Temperatures + TextSlotSize * i; }
+constexpr qint64 SetpointSlot(int i) { return Setpoints + TextSlotSize * i; }
+constexpr qint64 SampleTime(int i) { return SampleTimes + 8 * i; }
 }  // namespace LogRecordLayout
 
 // Exactly kLogRecordSize bytes, numbers little-endian, whatever the host.

@@ -46,14 +46,27 @@ PosixFile PosixFile::OpenLog(const QString& path, int flags)
 
 PosixFile PosixFile::OpenRegular(const QString& path, int flags, const QString& what)
 {
-    PosixFile file = Open(path, flags | O_NONBLOCK);
+    const auto notRegular = [&](mode_t mode) {
+        return EInOutError(kIoNotRegularFile, QString("%1 is %2, not %3").arg(path, KindOf(mode), what), {});
+    };
+    std::optional<PosixFile> file;
+    try {
+        file.emplace(Open(path, flags | O_NONBLOCK));
+    } catch (const EInOutError& e) {
+        // A FIFO without a reader refuses a writer that will not wait
+        // (ENXIO, "No such device or address"): say what is there.
+        struct stat st {};
+        if (e.ErrorCode() == kIoSystemErrorBase + ENXIO && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+            S_ISFIFO(st.st_mode))
+            throw notRegular(st.st_mode);
+        throw;
+    }
     struct stat st {};
-    if (::fstat(file.fd_, &st) != 0)
-        file.Raise(errno);
+    if (::fstat(file->fd_, &st) != 0)
+        file->Raise(errno);
     if (!S_ISREG(st.st_mode))
-        throw EInOutError(kIoNotRegularFile,
-                          QString("%1 is %2, not %3").arg(path, KindOf(st.st_mode), what), {});
-    return file;
+        throw notRegular(st.st_mode);
+    return std::move(*file);
 }
 
 PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_))
@@ -120,6 +133,17 @@ void PosixFile::WriteAt(const char* buffer, qint64 count, qint64 offset) const
             Raise(ENOSPC);
         done += n;
     }
+}
+
+qint64 PosixFile::Append(const char* buffer, qint64 count) const
+{
+    ssize_t n = 0;
+    do
+        n = ::write(fd_, buffer, static_cast<size_t>(count));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        Raise(errno);
+    return n;
 }
 
 void PosixFile::SyncData() const

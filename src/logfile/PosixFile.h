@@ -37,6 +37,10 @@ public:
     qint64 ReadAt(char* buffer, qint64 count, qint64 offset) const;
     // Writes all `count` bytes or raises the error.
     void WriteAt(const char* buffer, qint64 count, qint64 offset) const;
+    // One write(2) at the file's end (open it with O_APPEND, so that lines of
+    // two programs never interleave); returns the bytes written, which a full
+    // disk may make fewer than `count`. A write that writes nothing raises.
+    qint64 Append(const char* buffer, qint64 count) const;
     // Puts the written data on the medium before returning.
     void SyncData() const;
     // Cuts a regular file to `size` bytes; other kinds of file are left alone.

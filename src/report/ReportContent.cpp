@@ -1,11 +1,6 @@
 #include "ReportContent.h"
 
-#include "Errors.h"
-#include "PosixFile.h"
-
-#include <fcntl.h>
-
-#include <QFile>
+#include "JournalReader.h"
 
 namespace {
 
@@ -26,15 +21,11 @@ private:
 
 void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& content)
 {
-    PosixFile::OpenRegular(path, O_RDONLY, "an event journal");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw HarvixError(QString("%1: %2").arg(path, file.errorString()));
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine());
-        QStringView view(line);
-        if (view.endsWith(u'\n'))
-            view.chop(1);
+    JournalReader journal(path);
+    QByteArray raw;
+    while (journal.Next(raw)) {
+        const QString line = QString::fromUtf8(raw);
+        const QStringView view(line);
         if (view.trimmed().isEmpty())
             continue;
         const std::optional<JournalEvent> event = ParseEventJournalLine(view);
@@ -45,6 +36,8 @@ void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& cont
         if (IsAlarmEvent(*event) && range.Contains(event->time))
             content.alarms.push_back(*event);
     }
+    // Lines too long to be the program's are left unread, and said.
+    content.unreadableJournalLines += journal.OverlongLines();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Everything a period report shows, gathered in one pass over the log.
-#include "EventJournalLine.h"
+#include "JournalLine.h"
 #include "MinuteBuckets.h"
 #include "PeriodStatistics.h"
 

@@ -44,115 +44,150 @@ QFont PlotFont(double points)
     return font;
 }
 
-}  // namespace
-
-void PaintTrendPlot(QPainter& painter, const QRectF& area, double pt, const MinuteBuckets& buckets,
-                    const QTimeZone& zone, double tolerance)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QFont small = PlotFont(7.5);
-    painter.setFont(small);
-    const QFontMetricsF metrics(small, painter.device());
-
-    // Legend above the plot.
-    const double legendHeight = metrics.height() + 4 * pt;
+// One drawing of the plot, step by step: legend, value scale, grid and
+// labels, time axis, tolerance band, traces, frame.
+class TrendPlotDrawing {
+public:
+    TrendPlotDrawing(QPainter& painter, const QRectF& area, double pt, const MinuteBuckets& buckets,
+                     const QTimeZone& zone, double tolerance)
+        : painter_(painter), area_(area), pt_(pt), buckets_(buckets), slices_(buckets.Buckets()), zone_(zone),
+          tolerance_(tolerance), font_(PlotFont(7.5)), metrics_(font_, painter.device())
     {
-        double x = area.right();
-        const double y = area.top() + metrics.ascent();
+    }
+
+    void Draw()
+    {
+        painter_.save();
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        painter_.setFont(font_);
+        const double legendHeight = DrawLegend();
+        const double labelWidth = metrics_.horizontalAdvance("0000.0") + 6 * pt_;
+        plot_ = QRectF(area_.left() + labelWidth, area_.top() + legendHeight, area_.width() - labelWidth,
+                       area_.height() - legendHeight - 2.4 * metrics_.height() - 6 * pt_);
+        spanMs_ = static_cast<double>(buckets_.Range().untilMs - buckets_.Range().fromMs);
+        columnWidth_ = buckets_.BucketLengthMs() / spanMs_ * plot_.width();
+        ChooseScale();
+        DrawValueGrid();
+        DrawTimeAxis();
+        painter_.setClipRect(plot_);
+        DrawToleranceBand();
+        DrawTraces();
+        painter_.setClipping(false);
+        painter_.setPen(QPen(Qt::black, 0.7 * pt_));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(plot_);
+        painter_.restore();
+    }
+
+private:
+    // Legend above the plot; returns its height.
+    double DrawLegend()
+    {
+        double x = area_.right();
+        const double y = area_.top() + metrics_.ascent();
         const struct {
             QString text;
             QColor colour;
             bool band;
         } items[] = {
-            {QString("Setpoint \u00b1 %1 \u00b0C").arg(tolerance, 0, 'f', 1), kToleranceBand, true},
+            {QString("Setpoint \u00b1 %1 \u00b0C").arg(tolerance_, 0, 'f', 1), kToleranceBand, true},
             {"Setpoint", kSetpoint, false},
             {"Temperature", kTemperature, false},
         };
         for (const auto& item : items) {
-            x -= metrics.horizontalAdvance(item.text);
-            painter.setPen(Qt::black);
-            painter.drawText(QPointF(x, y), item.text);
-            x -= 16 * pt;
-            const QRectF swatch(x, y - metrics.ascent() / 2 - 2 * pt, 12 * pt, 4 * pt);
+            x -= metrics_.horizontalAdvance(item.text);
+            painter_.setPen(Qt::black);
+            painter_.drawText(QPointF(x, y), item.text);
+            x -= 16 * pt_;
+            const QRectF swatch(x, y - metrics_.ascent() / 2 - 2 * pt_, 12 * pt_, 4 * pt_);
             if (item.band)
-                painter.fillRect(swatch, item.colour);
+                painter_.fillRect(swatch, item.colour);
             else
-                painter.fillRect(swatch.adjusted(0, 1 * pt, 0, -1 * pt), item.colour);
-            x -= 14 * pt;
+                painter_.fillRect(swatch.adjusted(0, 1 * pt_, 0, -1 * pt_), item.colour);
+            x -= 14 * pt_;
+        }
+        return metrics_.height() + 4 * pt_;
+    }
+
+    // The value range: every temperature and the tolerance band around every
+    // setpoint.
+    void ChooseScale()
+    {
+        double low = 0, high = 0;
+        const auto widen = [&](double a, double b) {
+            low = any_ ? std::min(low, a) : a;
+            high = any_ ? std::max(high, b) : b;
+            any_ = true;
+        };
+        for (const MinuteBucket& b : slices_) {
+            if (b.temperature.count > 0)
+                widen(b.temperature.minimum, b.temperature.maximum);
+            if (b.setpoint.count > 0)
+                widen(b.setpoint.minimum - tolerance_, b.setpoint.maximum + tolerance_);
+        }
+        scale_ = any_ ? ScaleFor(low, high) : ValueScale{};
+    }
+
+    double YOf(double v) const { return plot_.bottom() - (v - scale_.low) / (scale_.high - scale_.low) * plot_.height(); }
+    double XOf(size_t i) const
+    {
+        const double middle = static_cast<double>(buckets_.BucketStart(static_cast<int>(i)) - buckets_.Range().fromMs) +
+                              buckets_.BucketLengthMs() / 2;
+        return plot_.left() + middle / spanMs_ * plot_.width();
+    }
+
+    void DrawValueGrid()
+    {
+        painter_.setPen(gridPen_);
+        if (any_) {
+            const int decimals = scale_.step < 1 ? (scale_.step < 0.1 ? 2 : 1) : 0;
+            for (double v = scale_.low; v <= scale_.high + scale_.step / 2; v += scale_.step) {
+                const double y = YOf(v);
+                painter_.setPen(gridPen_);
+                painter_.drawLine(QPointF(plot_.left(), y), QPointF(plot_.right(), y));
+                painter_.setPen(Qt::black);
+                const QString text = QString::number(v, 'f', decimals);
+                painter_.drawText(
+                    QPointF(plot_.left() - 4 * pt_ - metrics_.horizontalAdvance(text), y + metrics_.ascent() / 2 - 1 * pt_),
+                    text);
+            }
+        }
+        // The unit of the value axis, above its labels.
+        painter_.setPen(Qt::black);
+        painter_.drawText(QPointF(area_.left(), plot_.top() - metrics_.descent() - 2 * pt_), "\u00b0C");
+        if (!any_) {
+            painter_.setPen(Qt::darkGray);
+            painter_.drawText(plot_, Qt::AlignCenter, "No logged minutes with a value in the period");
         }
     }
 
-    const double labelWidth = metrics.horizontalAdvance("0000.0") + 6 * pt;
-    const QRectF plot(area.left() + labelWidth, area.top() + legendHeight, area.width() - labelWidth,
-                      area.height() - legendHeight - 2.4 * metrics.height() - 6 * pt);
-
-    const std::vector<MinuteBucket>& slices = buckets.Buckets();
-    bool any = false;
-    double low = 0, high = 0;
-    const auto widen = [&](double a, double b) {
-        low = any ? std::min(low, a) : a;
-        high = any ? std::max(high, b) : b;
-        any = true;
-    };
-    for (const MinuteBucket& b : slices) {
-        if (b.temperature.count > 0)
-            widen(b.temperature.minimum, b.temperature.maximum);
-        if (b.setpoint.count > 0)
-            widen(b.setpoint.minimum - tolerance, b.setpoint.maximum + tolerance);
-    }
-    const ValueScale scale = any ? ScaleFor(low, high) : ValueScale{};
-    const auto yOf = [&](double v) { return plot.bottom() - (v - scale.low) / (scale.high - scale.low) * plot.height(); };
-    const double spanMs = static_cast<double>(buckets.Range().untilMs - buckets.Range().fromMs);
-    const double columnWidth = buckets.BucketLengthMs() / spanMs * plot.width();
-    const auto xOf = [&](size_t i) {
-        const double middle = static_cast<double>(buckets.BucketStart(static_cast<int>(i)) - buckets.Range().fromMs) +
-                              buckets.BucketLengthMs() / 2;
-        return plot.left() + middle / spanMs * plot.width();
-    };
-
-    // Grid and value labels.
-    const QPen gridPen(QColor(215, 215, 215), 0.5 * pt);
-    painter.setPen(gridPen);
-    if (any) {
-        const int decimals = scale.step < 1 ? (scale.step < 0.1 ? 2 : 1) : 0;
-        for (double v = scale.low; v <= scale.high + scale.step / 2; v += scale.step) {
-            const double y = yOf(v);
-            painter.setPen(gridPen);
-            painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-            painter.setPen(Qt::black);
-            const QString text = QString::number(v, 'f', decimals);
-            painter.drawText(QPointF(plot.left() - 4 * pt - metrics.horizontalAdvance(text), y + metrics.ascent() / 2 - 1 * pt),
-                             text);
+    void DrawTimeAxis()
+    {
+        const TimeAxis axis =
+            MakeTimeAxis(buckets_.Range(), zone_, std::max(2, static_cast<int>(plot_.width() / (70 * pt_))));
+        for (const AxisTick& tick : axis.ticks) {
+            const double x =
+                plot_.left() + static_cast<double>(tick.utcMs - buckets_.Range().fromMs) / spanMs_ * plot_.width();
+            painter_.setPen(gridPen_);
+            painter_.drawLine(QPointF(x, plot_.top()), QPointF(x, plot_.bottom() + 3 * pt_));
+            painter_.setPen(Qt::black);
+            const double w = metrics_.horizontalAdvance(tick.label);
+            const double left = std::clamp(x - w / 2, area_.left(), area_.right() - w);
+            painter_.drawText(QPointF(left, plot_.bottom() + 4 * pt_ + metrics_.ascent()), tick.label);
         }
-    }
-    const TimeAxis axis = MakeTimeAxis(buckets.Range(), zone, std::max(2, static_cast<int>(plot.width() / (70 * pt))));
-    for (const AxisTick& tick : axis.ticks) {
-        const double x = plot.left() + static_cast<double>(tick.utcMs - buckets.Range().fromMs) / spanMs * plot.width();
-        painter.setPen(gridPen);
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom() + 3 * pt));
-        painter.setPen(Qt::black);
-        const double w = metrics.horizontalAdvance(tick.label);
-        const double left = std::clamp(x - w / 2, area.left(), area.right() - w);
-        painter.drawText(QPointF(left, plot.bottom() + 4 * pt + metrics.ascent()), tick.label);
-    }
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 5 * pt + metrics.height(), plot.width(), metrics.height() + 2 * pt),
-                     Qt::AlignHCenter | Qt::AlignTop, axis.caption);
-    // The unit of the value axis, above its labels.
-    painter.drawText(QPointF(area.left(), plot.top() - metrics.descent() - 2 * pt), "\u00b0C");
-
-    if (!any) {
-        painter.setPen(Qt::darkGray);
-        painter.drawText(plot, Qt::AlignCenter, "No logged minutes with a value in the period");
+        painter_.drawText(QRectF(plot_.left(), plot_.bottom() + 5 * pt_ + metrics_.height(), plot_.width(),
+                                 metrics_.height() + 2 * pt_),
+                          Qt::AlignHCenter | Qt::AlignTop, axis.caption);
     }
 
-    painter.setClipRect(plot);
     // Runs of adjacent slices that hold a value; a slice without one breaks
     // the line, so a failed sample shows as a gap.
-    const auto runs = [&](auto valueOf, auto draw) {
+    template <typename ValueOf, typename Draw>
+    void ForEachRun(ValueOf valueOf, Draw draw) const
+    {
         std::vector<size_t> run;
-        for (size_t i = 0; i <= slices.size(); ++i) {
-            if (i < slices.size() && valueOf(slices[i]).count > 0) {
+        for (size_t i = 0; i <= slices_.size(); ++i) {
+            if (i < slices_.size() && valueOf(slices_[i]).count > 0) {
                 run.push_back(i);
                 continue;
             }
@@ -160,54 +195,79 @@ void PaintTrendPlot(QPainter& painter, const QRectF& area, double pt, const Minu
                 draw(run);
             run.clear();
         }
-    };
-    const auto setpointOf = [](const MinuteBucket& b) -> const ValueSpan& { return b.setpoint; };
-    const auto temperatureOf = [](const MinuteBucket& b) -> const ValueSpan& { return b.temperature; };
+    }
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kToleranceBand);
-    runs(setpointOf, [&](const std::vector<size_t>& run) {
-        QPolygonF band;
-        for (size_t i : run)
-            band << QPointF(xOf(i) - columnWidth / 2, yOf(slices[i].setpoint.Mean() + tolerance))
-                 << QPointF(xOf(i) + columnWidth / 2, yOf(slices[i].setpoint.Mean() + tolerance));
-        for (auto it = run.rbegin(); it != run.rend(); ++it)
-            band << QPointF(xOf(*it) + columnWidth / 2, yOf(slices[*it].setpoint.Mean() - tolerance))
-                 << QPointF(xOf(*it) - columnWidth / 2, yOf(slices[*it].setpoint.Mean() - tolerance));
-        painter.drawPolygon(band);
-    });
+    static const ValueSpan& SetpointOf(const MinuteBucket& b) { return b.setpoint; }
+    static const ValueSpan& TemperatureOf(const MinuteBucket& b) { return b.temperature; }
 
-    const auto drawLine = [&](const QColor& colour, auto valueOf) {
-        painter.setPen(QPen(colour, 1.1 * pt, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        runs(valueOf, [&](const std::vector<size_t>& run) {
+    void DrawToleranceBand()
+    {
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(kToleranceBand);
+        ForEachRun(SetpointOf, [&](const std::vector<size_t>& run) {
+            QPolygonF band;
+            for (size_t i : run)
+                band << QPointF(XOf(i) - columnWidth_ / 2, YOf(slices_[i].setpoint.Mean() + tolerance_))
+                     << QPointF(XOf(i) + columnWidth_ / 2, YOf(slices_[i].setpoint.Mean() + tolerance_));
+            for (auto it = run.rbegin(); it != run.rend(); ++it)
+                band << QPointF(XOf(*it) + columnWidth_ / 2, YOf(slices_[*it].setpoint.Mean() - tolerance_))
+                     << QPointF(XOf(*it) - columnWidth_ / 2, YOf(slices_[*it].setpoint.Mean() - tolerance_));
+            painter_.drawPolygon(band);
+        });
+    }
+
+    void DrawLine(const QColor& colour, const ValueSpan& (*valueOf)(const MinuteBucket&))
+    {
+        painter_.setPen(QPen(colour, 1.1 * pt_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter_.setBrush(Qt::NoBrush);
+        ForEachRun(valueOf, [&](const std::vector<size_t>& run) {
             if (run.size() == 1) {
-                const double x = xOf(run[0]), y = yOf(valueOf(slices[run[0]]).Mean());
-                painter.drawLine(QPointF(x - 0.8 * pt, y), QPointF(x + 0.8 * pt, y));
+                const double x = XOf(run[0]), y = YOf(valueOf(slices_[run[0]]).Mean());
+                painter_.drawLine(QPointF(x - 0.8 * pt_, y), QPointF(x + 0.8 * pt_, y));
                 return;
             }
             QPolygonF line;
             for (size_t i : run)
-                line << QPointF(xOf(i), yOf(valueOf(slices[i]).Mean()));
-            painter.drawPolyline(line);
+                line << QPointF(XOf(i), YOf(valueOf(slices_[i]).Mean()));
+            painter_.drawPolyline(line);
         });
-    };
-    drawLine(kSetpoint, setpointOf);
-
-    // Where a slice holds many minutes, their spread as a light bar.
-    QColor spread = kTemperature;
-    spread.setAlpha(70);
-    painter.setPen(QPen(spread, std::max(columnWidth, 0.5 * pt)));
-    for (size_t i = 0; i < slices.size(); ++i) {
-        const ValueSpan& t = slices[i].temperature;
-        if (t.count > 1 && t.maximum > t.minimum)
-            painter.drawLine(QPointF(xOf(i), yOf(t.minimum)), QPointF(xOf(i), yOf(t.maximum)));
     }
-    drawLine(kTemperature, temperatureOf);
-    painter.setClipping(false);
 
-    painter.setPen(QPen(Qt::black, 0.7 * pt));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot);
-    painter.restore();
+    void DrawTraces()
+    {
+        DrawLine(kSetpoint, SetpointOf);
+        // Where a slice holds many minutes, their spread as a light bar.
+        QColor spread = kTemperature;
+        spread.setAlpha(70);
+        painter_.setPen(QPen(spread, std::max(columnWidth_, 0.5 * pt_)));
+        for (size_t i = 0; i < slices_.size(); ++i) {
+            const ValueSpan& t = slices_[i].temperature;
+            if (t.count > 1 && t.maximum > t.minimum)
+                painter_.drawLine(QPointF(XOf(i), YOf(t.minimum)), QPointF(XOf(i), YOf(t.maximum)));
+        }
+        DrawLine(kTemperature, TemperatureOf);
+    }
+
+    QPainter& painter_;
+    const QRectF area_;
+    const double pt_;
+    const MinuteBuckets& buckets_;
+    const std::vector<MinuteBucket>& slices_;
+    const QTimeZone& zone_;
+    const double tolerance_;
+    const QFont font_;
+    const QFontMetricsF metrics_;
+    const QPen gridPen_{QColor(215, 215, 215), 0.5 * pt_};
+    QRectF plot_;
+    double spanMs_ = 1, columnWidth_ = 0;
+    bool any_ = false;
+    ValueScale scale_;
+};
+
+}  // namespace
+
+void PaintTrendPlot(QPainter& painter, const QRectF& area, double pt, const MinuteBuckets& buckets,
+                    const QTimeZone& zone, double tolerance)
+{
+    TrendPlotDrawing(painter, area, pt, buckets, zone, tolerance).Draw();
 }

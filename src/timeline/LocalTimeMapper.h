@@ -6,15 +6,10 @@
 // Wall-clock times are given as "local milliseconds": the wall-clock reading
 // counted from 1970-01-01 00:00 as if it were UTC.
 #include "DateTime.h"
+#include "Instant.h"
 
 #include <QTimeZone>
 #include <QtGlobal>
-
-struct Instant {
-    qint64 utcMs = 0;
-    int offsetSeconds = 0;  // the zone's offset from UTC at that instant
-    qint64 LocalMs() const { return utcMs + offsetSeconds * qint64{1000}; }
-};
 
 // Whether a stored time can be a sample time: finite, in the years 1900 to
 // 2200. (0.0, "never set", is outside.)
@@ -25,8 +20,6 @@ qint64 LocalMsFromLogTime(TDateTime value);
 class LocalTimeMapper {
 public:
     explicit LocalTimeMapper(const QTimeZone& zone);
-
-    const QTimeZone& Zone() const { return zone_; }
 
     // The instants whose wall-clock time is `localMs`, earliest first; their
     // number (0, 1 or 2).

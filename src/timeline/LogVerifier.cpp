@@ -12,7 +12,6 @@ namespace {
 constexpr qint64 kMsPerMinute = 60000;
 // A stored number is the reading rounded to two decimals.
 constexpr double kRoundingAllowance = 0.005 + 1e-9;
-constexpr double kExtremeNotSetHigh = -1000.0, kExtremeNotSetLow = 1000.0;
 
 // 0.0 stands for "never set".
 bool TimeIsFine(double value) { return value == 0 || IsPlausibleLogTime(value); }
@@ -129,52 +128,62 @@ void LogVerifier::CheckStep(qint64 index, int a, qint64 localA, int b, qint64 lo
 
 void LogVerifier::CheckRecord(qint64 index, const char* record)
 {
+    const RecordSlots found = CheckSlots(index, record);
+    CheckSampleSteps(index, found);
+    const double start = CheckPeriod(index, record);
+    CheckExtremes(index, record, found, start);
+}
+
+LogVerifier::RecordSlots LogVerifier::CheckSlots(qint64 index, const char* record)
+{
     namespace L = LogRecordLayout;
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     const QString at = "record " + QString::number(index);
-
-    double values[kBlockSlots] = {};
-    bool hasValue[kBlockSlots] = {};
-    double times[kBlockSlots] = {};
-    bool filled[kBlockSlots] = {};
+    RecordSlots found;
     for (int i = 0; i < kBlockSlots; ++i) {
-        const unsigned char* temperature = bytes + L::Temperatures + 11 * i;
-        const unsigned char* setpoint = bytes + L::Setpoints + 11 * i;
+        const unsigned char* temperature = bytes + L::TemperatureSlot(i);
+        const unsigned char* setpoint = bytes + L::SetpointSlot(i);
         if (temperature[0] > kTextSlotChars)
             Report(QString("%1, temperature slot %2: length byte %3 is above 10").arg(at).arg(i).arg(temperature[0]));
         if (setpoint[0] > kTextSlotChars)
             Report(QString("%1, setpoint slot %2: length byte %3 is above 10").arg(at).arg(i).arg(setpoint[0]));
-        filled[i] = temperature[0] != 0;
-        hasValue[i] = false;
-        if (filled[i]) {
+        found.filled[i] = temperature[0] != 0;
+        if (found.filled[i]) {
             const StoredNumber t = ReadStoredNumber(temperature);
             if (t.kind == StoredNumberKind::NotANumber)
                 Report(QString("%1, temperature slot %2: %3 is not a number").arg(at).arg(i).arg(QuotedSlotText(temperature)));
             const StoredNumber s = ReadStoredNumber(setpoint);
             if (s.kind == StoredNumberKind::NotANumber || s.kind == StoredNumberKind::Empty)
                 Report(QString("%1, setpoint slot %2: %3 is not a number").arg(at).arg(i).arg(QuotedSlotText(setpoint)));
-            hasValue[i] = t.kind == StoredNumberKind::Number;
-            values[i] = t.value;
+            found.hasValue[i] = t.kind == StoredNumberKind::Number;
+            found.values[i] = t.value;
         }
-        times[i] = ReadLittleEndianDouble(record + L::SampleTimes + 8 * i);
-        if (!TimeIsFine(times[i]))
-            CheckTime(QString("%1, sample %2").arg(at).arg(i), times[i]);
+        found.times[i] = ReadLittleEndianDouble(record + L::SampleTime(i));
+        if (!TimeIsFine(found.times[i]))
+            CheckTime(QString("%1, sample %2").arg(at).arg(i), found.times[i]);
     }
+    return found;
+}
 
+void LogVerifier::CheckSampleSteps(qint64 index, const RecordSlots& found)
+{
     int previous = -1;
     qint64 previousLocal = 0;
     for (int i = 0; i < kBlockSlots; ++i) {
-        if (!filled[i] || !IsPlausibleLogTime(times[i]))
+        if (!found.filled[i] || !IsPlausibleLogTime(found.times[i]))
             continue;
-        const qint64 local = LocalMsFromLogTime(times[i]);
+        const qint64 local = LocalMsFromLogTime(found.times[i]);
         if (previous >= 0)
             CheckStep(index, previous, previousLocal, i, local);
         previous = i;
         previousLocal = local;
     }
+}
 
-    const double maxTemp = ReadLittleEndianDouble(record + L::MaxTemp);
-    const double minTemp = ReadLittleEndianDouble(record + L::MinTemp);
+double LogVerifier::CheckPeriod(qint64 index, const char* record)
+{
+    namespace L = LogRecordLayout;
+    const QString at = "record " + QString::number(index);
     const double start = ReadLittleEndianDouble(record + L::BlockStart);
     const double end = ReadLittleEndianDouble(record + L::BlockEnd);
     const std::pair<const char*, double> stamps[] = {
@@ -196,26 +205,34 @@ void LogVerifier::CheckRecord(qint64 index, const char* record)
         previousIndex_ = index;
         previousEnd_ = endSet ? end : start;
     }
+    return start;
+}
 
+void LogVerifier::CheckExtremes(qint64 index, const char* record, const RecordSlots& found, double start)
+{
+    namespace L = LogRecordLayout;
     // The extremes cover the readings since the block began; the sample of
     // the block's first minute was read before they were reset.
-    if (!startSet)
+    if (!IsPlausibleLogTime(start))
         return;
     int highest = -1, lowest = -1;
     for (int i = 0; i < kBlockSlots; ++i) {
-        if (!hasValue[i] || !IsPlausibleLogTime(times[i]) || !(times[i] > start))
+        if (!found.hasValue[i] || !IsPlausibleLogTime(found.times[i]) || !(found.times[i] > start))
             continue;
-        if (highest < 0 || values[i] > values[highest])
+        if (highest < 0 || found.values[i] > found.values[highest])
             highest = i;
-        if (lowest < 0 || values[i] < values[lowest])
+        if (lowest < 0 || found.values[i] < found.values[lowest])
             lowest = i;
     }
-    if (highest >= 0 && std::isfinite(maxTemp) && maxTemp != kExtremeNotSetHigh &&
-        values[highest] > maxTemp + kRoundingAllowance)
+    const QString at = "record " + QString::number(index);
+    const double maxTemp = ReadLittleEndianDouble(record + L::MaxTemp);
+    const double minTemp = ReadLittleEndianDouble(record + L::MinTemp);
+    if (highest >= 0 && std::isfinite(maxTemp) && maxTemp != kMaxTempNotSet &&
+        found.values[highest] > maxTemp + kRoundingAllowance)
         Report(QString("%1: sample %2 at %3 is above MaxTemp %4")
-                   .arg(at).arg(highest).arg(values[highest], 0, 'f', 2).arg(maxTemp, 0, 'f', 2));
-    if (lowest >= 0 && std::isfinite(minTemp) && minTemp != kExtremeNotSetLow &&
-        values[lowest] < minTemp - kRoundingAllowance)
+                   .arg(at).arg(highest).arg(found.values[highest], 0, 'f', 2).arg(maxTemp, 0, 'f', 2));
+    if (lowest >= 0 && std::isfinite(minTemp) && minTemp != kMinTempNotSet &&
+        found.values[lowest] < minTemp - kRoundingAllowance)
         Report(QString("%1: sample %2 at %3 is below MinTemp %4")
-                   .arg(at).arg(lowest).arg(values[lowest], 0, 'f', 2).arg(minTemp, 0, 'f', 2));
+                   .arg(at).arg(lowest).arg(found.values[lowest], 0, 'f', 2).arg(minTemp, 0, 'f', 2));
 }

@@ -16,6 +16,7 @@
 // The slot bytes are read directly: a ten-year log is checked in about the
 // time it takes to read it.
 #include "LocalTimeMapper.h"
+#include "LogBlock.h"
 
 #include <QString>
 #include <functional>
@@ -33,7 +34,20 @@ public:
     qint64 RecordsChecked() const { return records_; }
 
 private:
+    // A record's samples as its slots hold them.
+    struct RecordSlots {
+        double values[kBlockSlots] = {};
+        bool hasValue[kBlockSlots] = {};
+        double times[kBlockSlots] = {};
+        bool filled[kBlockSlots] = {};
+    };
+    // The checks of one record, in the order they run.
     void CheckRecord(qint64 index, const char* record);
+    RecordSlots CheckSlots(qint64 index, const char* record);
+    void CheckSampleSteps(qint64 index, const RecordSlots& found);
+    // Returns the block's start as stored.
+    double CheckPeriod(qint64 index, const char* record);
+    void CheckExtremes(qint64 index, const char* record, const RecordSlots& found, double start);
     // Reports a time that is neither 0.0 nor plausible.
     void CheckTime(const QString& where, double value);
     void CheckStep(qint64 index, int a, qint64 localA, int b, qint64 localB);

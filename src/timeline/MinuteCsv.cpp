@@ -51,7 +51,7 @@ private:
     {
         if (number.kind != StoredNumberKind::Number)
             return;
-        const int length = std::min<int>(text[0], 10);
+        const int length = std::min<int>(text[0], kTextSlotChars);
         for (int i = 1; i <= length; ++i)
             buffer_.append(text[static_cast<size_t>(i)] == ',' ? '.' : static_cast<char>(text[static_cast<size_t>(i)]));
     }

@@ -11,21 +11,21 @@ int ReadTakenSamples(const char* record, RecordSampleArray& out)
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     int n = 0;
     for (int i = 0; i < kBlockSlots; ++i) {
-        const unsigned char* temperature = bytes + L::Temperatures + 11 * i;
+        const unsigned char* temperature = bytes + L::TemperatureSlot(i);
         if (temperature[0] == 0)
             continue;
-        const TDateTime time = ReadLittleEndianDouble(record + L::SampleTimes + 8 * i);
+        const TDateTime time = ReadLittleEndianDouble(record + L::SampleTime(i));
         if (!IsPlausibleLogTime(time))
             continue;
-        const unsigned char* setpoint = bytes + L::Setpoints + 11 * i;
+        const unsigned char* setpoint = bytes + L::SetpointSlot(i);
         StoredSample& s = out[static_cast<size_t>(n++)];
         s.slot = i;
         s.time = time;
         s.localMs = LocalMsFromLogTime(time);
         s.temperature = ReadStoredNumber(temperature);
         s.setpoint = ReadStoredNumber(setpoint);
-        std::memcpy(s.temperatureText.data(), temperature, 11);
-        std::memcpy(s.setpointText.data(), setpoint, 11);
+        std::memcpy(s.temperatureText.data(), temperature, L::TextSlotSize);
+        std::memcpy(s.setpointText.data(), setpoint, L::TextSlotSize);
     }
     return n;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The samples of one record as they lie in its bytes.
 #include "DateTime.h"
+#include "LogBlock.h"
 #include "StoredNumber.h"
 
 #include <QtGlobal>
 #include <array>
 
-using RawSlot = std::array<unsigned char, 11>;
+using RawSlot = decltype(TextSlot::Raw);
 
 struct StoredSample {
     int slot = 0;           // 0 oldest .. 119 newest

@@ -53,13 +53,13 @@ TEST_F(Parse, StrictParseUsesTheRegionalSeparatorAndNamesTheText)
 
 TEST_F(Parse, ReadingsTakeTheFullStopAsWellAsTheRegionalSeparator)
 {
-    struct Case { QChar regional; const char* text; bool reading, stored; double value; };
+    struct Case { QChar regional; const char* text; bool reading; double value; };
     const Case cases[] = {
-        {'.', "36.76", true, true, 36.76},   {'.', "36,76", false, true, 36.76},
-        {',', "36.76", true, true, 36.76},   {',', "36,76", true, true, 36.76},
-        {',', " -4.5 ", true, true, -4.5},   {',', "1.234,5", false, false, 0},
-        {',', "36.7.6", false, false, 0},    {',', "", false, false, 0},
-        {',', "36;76", false, false, 0},
+        {'.', "36.76", true, 36.76},   {'.', "36,76", false, 36.76},
+        {',', "36.76", true, 36.76},   {',', "36,76", true, 36.76},
+        {',', " -4.5 ", true, -4.5},   {',', "1.234,5", false, 0},
+        {',', "36.7.6", false, 0},     {',', "", false, 0},
+        {',', "36;76", false, 0},
     };
     for (const Case& c : cases) {
         RegionalSettings rs;
@@ -75,7 +75,6 @@ TEST_F(Parse, ReadingsTakeTheFullStopAsWellAsTheRegionalSeparator)
             }
         };
         check(StrToFloatReading, c.reading, "reading");
-        check(StrToFloatStored, c.stored, "stored");
     }
 }
 

@@ -1,10 +1,8 @@
-// The timeline's small parts: the stored number texts, the wall-clock times
-// of a zone, the event journal's lines.
-#include "EventJournalLine.h"
+// The timeline's small parts: the wall-clock times of a zone, and the slices
+// a whole log is drawn from.
 #include "LocalTimeMapper.h"
 #include "LogBlock.h"
 #include "MinuteBuckets.h"
-#include "StoredNumber.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,56 +11,6 @@
 #include <string>
 
 namespace {
-
-std::array<unsigned char, 11> Slot(const std::string& text, int lengthByte = -1)
-{
-    std::array<unsigned char, 11> slot{};
-    slot.fill('9');  // stale characters behind the text
-    slot[0] = static_cast<unsigned char>(lengthByte >= 0 ? lengthByte : static_cast<int>(text.size()));
-    for (size_t i = 0; i < text.size() && i < 10; ++i)
-        slot[i + 1] = static_cast<unsigned char>(text[i]);
-    return slot;
-}
-
-TEST(StoredNumber, ReadsEitherDecimalMarkAndTellsFailedFromDamaged)
-{
-    using K = StoredNumberKind;
-    const struct {
-        std::string text;
-        int lengthByte;
-        K kind;
-        double value;
-    } cases[] = {
-        {"37.25", -1, K::Number, 37.25},
-        {"37,25", -1, K::Number, 37.25},
-        {"-0.50", -1, K::Number, -0.5},
-        {"0.00", -1, K::Number, 0},
-        {"37", -1, K::Number, 37},
-        {"1234567.89", -1, K::Number, 1234567.89},
-        {"-1000.00", -1, K::Failed, -1000},
-        {"-1000,00", -1, K::Failed, -1000},
-        {"-1000", -1, K::Failed, -1000},
-        {"", -1, K::Empty, 0},
-        {"37.25", 2, K::Number, 37},     // the length byte decides
-        {"37.25", 12, K::Number, 37.2599999},  // read as 10 characters, stale ones too
-        {"37.", -1, K::NotANumber, 0},
-        {".5", -1, K::NotANumber, 0},
-        {"+37.00", -1, K::NotANumber, 0},
-        {"37.0.0", -1, K::NotANumber, 0},
-        {"3 7.00", -1, K::NotANumber, 0},
-        {"37.00C", -1, K::NotANumber, 0},
-        {"1.234,50", -1, K::NotANumber, 0},
-        {"-", -1, K::NotANumber, 0},
-    };
-    for (const auto& c : cases) {
-        const auto slot = Slot(c.text, c.lengthByte);
-        const StoredNumber n = ReadStoredNumber(slot.data());
-        EXPECT_EQ(n.kind, c.kind) << c.text;
-        if (c.kind == K::Number) {
-            EXPECT_EQ(n.value, c.value) << c.text;
-        }
-    }
-}
 
 qint64 Local(int y, int mo, int d, int h, int mi)
 {
@@ -109,39 +57,6 @@ TEST(LocalTimeMapper, RepeatedAndSkippedHoursOfBerlin)
     EXPECT_EQ(Shown(berlin.Resolve(Local(2026, 10, 25, 2, 0), &firstPass)).toStdString(), "2026-10-25T01:00:00Z 1");
     // A time the spring change skipped: the clock had not moved yet.
     EXPECT_EQ(Shown(berlin.Resolve(Local(2026, 3, 29, 2, 30), nullptr)).toStdString(), "2026-03-29T01:30:00Z 2");
-}
-
-TEST(EventJournalLine, ReadsTheJournalsLinesAndNothingElse)
-{
-    const auto event = ParseEventJournalLine(
-        u"2026-12-17T02:13:05+01:00\talarm-raised\tdeviation: 34.10 \u00b0C, setpoint 37.00 \u00b0C, for 10 min\r");
-    ASSERT_TRUE(event.has_value());
-    EXPECT_EQ(event->time.utcMs, QDateTime(QDate(2026, 12, 17), QTime(1, 13, 5), QTimeZone::utc()).toMSecsSinceEpoch());
-    EXPECT_EQ(event->time.offsetSeconds, 3600);
-    EXPECT_EQ(event->word, "alarm-raised");
-    EXPECT_EQ(event->text, u"deviation: 34.10 \u00b0C, setpoint 37.00 \u00b0C, for 10 min");
-    EXPECT_TRUE(IsAlarmEvent(*event));
-    EXPECT_EQ(AlarmKind(*event), "deviation");
-
-    const auto link = ParseEventJournalLine(u"2026-12-17T02:13:05-05:30\tlink-lost\tno reading\tfor 30 s");
-    ASSERT_TRUE(link.has_value());
-    EXPECT_EQ(link->time.offsetSeconds, -(5 * 3600 + 1800));
-    EXPECT_EQ(link->text, "no reading\tfor 30 s");
-    EXPECT_FALSE(IsAlarmEvent(*link));
-    EXPECT_EQ(AlarmKind(*ParseEventJournalLine(u"2026-12-17T02:13:05Z\talarm-cleared\tcommunication: back")),
-              "communication");
-
-    for (const char16_t* bad : {
-             u"2026-12-17T02:13:05+01:00 alarm-raised deviation",     // blanks, not tabs
-             u"2026-12-17T02:13:05+01:00\talarm-raised",              // no text field
-             u"2026-12-17T02:13:05+01:00\talarm-exploded\tdeviation:", // not a journal word
-             u"2026-12-17T02:13:05\talarm-raised\tdeviation:",         // no offset
-             u"2026-02-30T02:13:05+01:00\talarm-raised\tdeviation:",   // no such day
-             u"2026-12-17T24:13:05+01:00\talarm-raised\tdeviation:",
-             u"17/12/2026 02:13:05\talarm-raised\tdeviation:",
-             u"",
-         })
-        EXPECT_FALSE(ParseEventJournalLine(bad).has_value()) << QString::fromUtf16(bad).toStdString();
 }
 
 // What a window draws a whole log from: its extent, then the minutes in

@@ -2,12 +2,9 @@
 
 #include "Errors.h"
 #include "EventJournal.h"
-#include "EventJournalLine.h"
-#include "PosixFile.h"
+#include "JournalLine.h"
+#include "JournalReader.h"
 #include "TimeRange.h"
-
-#include <QFile>
-#include <fcntl.h>
 
 QString EventsCommandHelp()
 {
@@ -56,13 +53,10 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
             return HvxBadUsage(io, QString("--since '%1' is not an ISO date (2026-12-17) or date and time").arg(since));
     }
 
-    PosixFile::OpenRegular(path, O_RDONLY, "an event journal");  // a FIFO must not hold hvx
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(kIoSystemErrorBase, file.errorString(), path);
+    JournalReader journal(path);  // a FIFO must not hold hvx
     qint64 skipped = 0;
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine();
+    QByteArray raw;
+    while (journal.Next(raw)) {
         if (fromMs) {
             const std::optional<JournalEvent> event = ParseEventJournalLine(QString::fromUtf8(raw).trimmed());
             if (!event) {
@@ -72,11 +66,15 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
             if (event->time.utcMs < *fromMs)
                 continue;
         }
+        raw.append('\n');
         std::fwrite(raw.constData(), 1, static_cast<size_t>(raw.size()), io.out);
-        if (!raw.endsWith('\n'))
-            std::fputc('\n', io.out);
     }
     if (skipped > 0)
         io.Err(QString("%1: %2 lines that are not events left out\n").arg(path).arg(skipped));
+    if (journal.OverlongLines() > 0)
+        io.Err(QString("%1: %2 lines longer than %3 bytes left out\n")
+                   .arg(path)
+                   .arg(journal.OverlongLines())
+                   .arg(JournalReader::kMaxLineBytes));
     return kHvxOk;
 }

@@ -236,12 +236,6 @@ double StrToFloatReading(const QString& text)
     return StrictNumber(text, QStringView(marks, 2));
 }
 
-double StrToFloatStored(const QString& text)
-{
-    const QChar marks[] = {Regional().DecimalSeparator, '.', ','};
-    return StrictNumber(text, QStringView(marks, 3));
-}
-
 bool TryParseDotFloat(const QString& text, double& value)
 {
     return ParseNumber(text, u".", false, value);

@@ -31,12 +31,6 @@ bool TryParseDotFloat(const QString& text, double& value);
 // StrToFloat, with the same error.
 double StrToFloatReading(const QString& text);
 
-// A number text of a log or a block table: "0.00" texts never hold a
-// thousands separator, so "." and "," both read as the decimal mark (a log
-// may come from a PC with other regional settings), and so does the regional
-// separator. Otherwise as StrToFloat, with the same error.
-double StrToFloatStored(const QString& text);
-
 // The block tables' "dd/mm/yy" and "hh:nn:ss" texts read back by that
 // pattern, day first whatever the region: two digits per field and any one
 // non-digit between them (the separators in force when the table was

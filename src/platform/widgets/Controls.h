@@ -49,7 +49,6 @@ private:
 struct ShiftState {
     bool Shift = false;
     bool Left = false;
-    bool ShiftAndLeft() const { return Shift && Left; }
 };
 
 class TPaintBox : public QWidget {

@@ -1,0 +1,27 @@
+#pragma once
+// The event words of the journal, one per kind of event.
+#include <QString>
+
+namespace JournalWord {
+inline const QString PortOpened = "port-opened";
+inline const QString PortFailed = "port-failed";
+inline const QString LinkLost = "link-lost";
+inline const QString LinkBack = "link-back";
+inline const QString LoggingStarted = "logging-started";
+inline const QString LoggingStopped = "logging-stopped";
+inline const QString AlarmRaised = "alarm-raised";
+inline const QString AlarmAcknowledged = "alarm-acknowledged";
+inline const QString AlarmCleared = "alarm-cleared";
+// An error the program reported to the user (a log that could not be
+// written, ...), every one, repeats included.
+inline const QString Error = "error";
+// A setting the program did not know and so ignored (a mistyped key).
+inline const QString SettingIgnored = "setting-ignored";
+// A notice of an alarm delivered (mail, command), and one that failed.
+inline const QString Notified = "notified";
+inline const QString NotifyFailed = "notify-failed";
+// Every word the journal writes; a reader takes no other.
+inline const QString All[] = {PortOpened,     PortFailed,  LinkLost,          LinkBack,     LoggingStarted,
+                              LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, Error,
+                              SettingIgnored, Notified,    NotifyFailed};
+}  // namespace JournalWord
