@@ -1,5 +1,6 @@
 #include "AlarmSettingsDialog.h"
 
+#include "AlarmSettingsSchema.h"
 #include "Controls.h"
 #include "Dialogs.h"
 
@@ -9,21 +10,24 @@
 
 namespace {
 
-QDoubleSpinBox* Degrees(double minimum, double maximum)
+// The fields take what the settings file may hold, no more and no less.
+QDoubleSpinBox* Degrees(const QString& key)
 {
+    const AlarmSettingSpec& entry = *FindAlarmSetting(key);
     auto* box = new QDoubleSpinBox;
-    box->setRange(minimum, maximum);
+    box->setRange(entry.minimum, entry.maximum);
     box->setDecimals(2);
     box->setSingleStep(0.1);
-    box->setSuffix(" °C");
+    box->setSuffix(" " + entry.unit);
     return box;
 }
 
-QSpinBox* Minutes(int minimum)
+QSpinBox* Minutes(const QString& key)
 {
+    const AlarmSettingSpec& entry = *FindAlarmSetting(key);
     auto* box = new QSpinBox;
-    box->setRange(minimum, 24 * 60);
-    box->setSuffix(" min");
+    box->setRange(static_cast<int>(entry.minimum), static_cast<int>(entry.maximum));
+    box->setSuffix(" " + entry.unit);
     return box;
 }
 
@@ -36,14 +40,14 @@ AlarmSettingsDialog::AlarmSettingsDialog(QWidget* parent) : QDialog(parent)
     setModal(true);
     auto* grid = new QGridLayout;
     HighOn = new QCheckBox("Alarm above");
-    High = Degrees(-50, 150);
+    High = Degrees("high");
     LowOn = new QCheckBox("Alarm below");
-    Low = Degrees(-50, 150);
+    Low = Degrees("low");
     DeviationOn = new QCheckBox("Alarm further from the setpoint than");
-    Deviation = Degrees(0.1, 50);
-    Delay = Minutes(0);
+    Deviation = Degrees("deviation");
+    Delay = Minutes("delay");
     CommunicationOn = new QCheckBox("Alarm when no reading has arrived for");
-    Communication = Minutes(1);
+    Communication = Minutes("communication");
     int row = 0;
     grid->addWidget(HighOn, row, 0);
     grid->addWidget(High, row++, 1);
@@ -55,6 +59,28 @@ AlarmSettingsDialog::AlarmSettingsDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(Delay, row++, 1);
     grid->addWidget(CommunicationOn, row, 0);
     grid->addWidget(Communication, row++, 1);
+    grid->addWidget(new QLabel("Mail every alarm change to"), row, 0);
+    MailTo = new QLineEdit;
+    MailTo->setPlaceholderText("tech@lab.example, ...");
+    grid->addWidget(MailTo, row++, 1);
+    grid->addWidget(new QLabel("When not acknowledged, also mail"), row, 0);
+    EscalateTo = new QLineEdit;
+    grid->addWidget(EscalateTo, row++, 1);
+    grid->addWidget(new QLabel("after (0: never)"), row, 0);
+    EscalateAfter = new QSpinBox;
+    EscalateAfter->setRange(0, 10080);
+    EscalateAfter->setSuffix(" min");
+    grid->addWidget(EscalateAfter, row++, 1);
+    grid->addWidget(new QLabel("Remind until acknowledged every (0: never)"), row, 0);
+    RemindEvery = new QSpinBox;
+    RemindEvery->setRange(0, 10080);
+    RemindEvery->setSuffix(" min");
+    grid->addWidget(RemindEvery, row++, 1);
+    grid->addWidget(new QLabel("Run at every change (a program's full path)"), row, 0);
+    Command = new QLineEdit;
+    grid->addWidget(Command, row++, 1);
+    ReasonRequired = new QCheckBox("An acknowledgement needs a reason");
+    grid->addWidget(ReasonRequired, row++, 0, 1, 2);
     for (auto [on, field] : {std::pair<QCheckBox*, QWidget*>{HighOn, High}, {LowOn, Low},
                              {DeviationOn, Deviation}, {CommunicationOn, Communication}}) {
         connect(on, &QCheckBox::toggled, field, &QWidget::setEnabled);
@@ -96,12 +122,51 @@ AlarmSettings AlarmSettingsDialog::Chosen() const
     return s;
 }
 
-std::optional<AlarmSettings> AlarmSettingsDialog::Edit(const AlarmSettings& current)
+void AlarmSettingsDialog::LoadNotify(const NotifySettings& s)
 {
-    Load(current);
+    loadedNotify_ = s;
+    MailTo->setText(s.mailTo.join(", "));
+    EscalateTo->setText(s.escalateTo.join(", "));
+    EscalateAfter->setValue(s.escalateAfterMinutes);
+    RemindEvery->setValue(s.remindEveryMinutes);
+    Command->setText(s.command);
+    ReasonRequired->setChecked(s.reasonRequired);
+}
+
+NotifySettings AlarmSettingsDialog::ChosenNotify(QStringList& problems) const
+{
+    NotifySettings s = loadedNotify_;
+    // The fields read as the settings file's keys do, by the same rules.
+    const std::pair<QString, QString> fields[] = {
+        {"mail-to", MailTo->text()},
+        {"escalate-to", EscalateTo->text()},
+        {"escalate-after", EscalateAfter->value() > 0 ? QString::number(EscalateAfter->value()) : QString("off")},
+        {"remind-every", RemindEvery->value() > 0 ? QString::number(RemindEvery->value()) : QString("off")},
+        {"command", Command->text()},
+        {"reason-required", ReasonRequired->isChecked() ? QString("true") : QString("false")},
+    };
+    for (const auto& [key, text] : fields)
+        for (const NotifySettingSpec& entry : NotifySettingSpecs())
+            if (entry.key == key)
+                if (const QString problem = entry.apply(key, text, s); !problem.isEmpty())
+                    problems << problem;
+    return s;
+}
+
+std::optional<AlarmSettingsDialog::Choice> AlarmSettingsDialog::Edit(const AlarmSettings& alarms,
+                                                                    const NotifySettings& notify)
+{
+    Load(alarms);
+    LoadNotify(notify);
     accepted_ = false;
     Dialogs().ShowModal(this);
     if (!accepted_)
         return std::nullopt;
-    return Chosen();
+    QStringList problems;
+    Choice choice{Chosen(), ChosenNotify(problems)};
+    if (!problems.isEmpty()) {
+        MessageDlg("Nothing was changed: " + problems.join("; "), MsgDlgType::Warning, MsgDlgButtons::OK);
+        return std::nullopt;
+    }
+    return choice;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // "Alarm settings...": the limits, the distance from the setpoint, the
-// delay and the communication time, each with its own on/off.
+// delay and the communication time, each with its own on/off; and who is
+// told beyond this screen (mail, escalation, reminders, a command).
 #include "Alarms.h"
+#include "NotifySettings.h"
 
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -16,19 +19,31 @@ class AlarmSettingsDialog : public QDialog {
 public:
     explicit AlarmSettingsDialog(QWidget* parent = nullptr);
 
-    // Shows the dialog modally with `current`; the settings chosen, or
-    // nothing when it was cancelled.
-    std::optional<AlarmSettings> Edit(const AlarmSettings& current);
+    struct Choice {
+        AlarmSettings alarms;
+        NotifySettings notify;
+    };
+    // Shows the dialog modally with the current settings; the settings
+    // chosen, or nothing when it was cancelled or a field does not read (the
+    // user is told which).
+    std::optional<Choice> Edit(const AlarmSettings& alarms, const NotifySettings& notify);
 
-    // What the fields say now.
+    // What the fields say now; the problems of the notify fields go to
+    // `problems`, each naming its field.
     AlarmSettings Chosen() const;
+    NotifySettings ChosenNotify(QStringList& problems) const;
     void Load(const AlarmSettings& settings);
+    void LoadNotify(const NotifySettings& settings);
 
     QCheckBox *HighOn, *LowOn, *DeviationOn, *CommunicationOn;
     QDoubleSpinBox *High, *Low, *Deviation;
     QSpinBox *Delay, *Communication;
+    QLineEdit *MailTo, *EscalateTo, *Command;
+    QSpinBox *EscalateAfter, *RemindEvery;  // 0: off
+    QCheckBox* ReasonRequired;
     QPushButton *Ok, *Cancel;
 
 private:
     bool accepted_ = false;
+    NotifySettings loadedNotify_;  // keeps what has no field (sendmail, the sender)
 };

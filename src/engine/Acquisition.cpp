@@ -28,16 +28,16 @@ void AppendWithin(AcquisitionView& view, int limit, const QString& line)
 }  // namespace
 
 Acquisition::Acquisition(const Clock& clock, SerialPortFactory openPort)
-    : clock_(clock), openPort_(std::move(openPort))
+    : clock_(clock), openPort_(std::move(openPort)), notifier_(clock)
 {
     Alarms.SetSink([this](const AlarmMonitor::Event& e) { alarmEvents_.push_back(e); });
-    Alarms.StartWatching(clock_.SteadyMs());
 }
 
-void Acquisition::Journal(const QString& word, const QString& text, AcquisitionView& view)
+void Acquisition::Journal(const QString& word, const QString& text)
 {
-    if (journal_ && !journal_->Write(clock_.Now(), word, text))
-        view.JournalFailed(journal_->LastError());
+    // The journal tells its owner of a failure; the engine goes on.
+    if (journal_)
+        journal_->Write(clock_.Now(), word, text);
 }
 
 void Acquisition::TellAlarmEvents(AcquisitionView& view)
@@ -48,13 +48,19 @@ void Acquisition::TellAlarmEvents(AcquisitionView& view)
         const QString& word = e.change == Alarm::Change::Raised         ? JournalWord::AlarmRaised
                               : e.change == Alarm::Change::Acknowledged ? JournalWord::AlarmAcknowledged
                                                                         : JournalWord::AlarmCleared;
-        Journal(word, e.text, view);
+        Journal(word, e.text);
+        notifier_.Changed(e, LastTemperature, LastSetpoint);
         view.AlarmChanged(e);
     }
 }
 
 Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView& view, OpenedBy by)
 {
+    // No reading is missed before anyone has asked for the link: the
+    // communication alarm counts from the first opening, not from the
+    // program's start (a window whose port is opened after the alarm's time
+    // would otherwise alarm at once, while readings arrive).
+    Alarms.StartWatching(clock_.SteadyMs());
     Lines.Reset();
     if (PortHandle != PortState::None) {
         if (port_)
@@ -80,7 +86,7 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
         view.AppendEventLine(QString("%1 Port open failed: %2").arg(name, reason));
         // A device that stays away is journaled once, not every 30 seconds.
         if (!openingsFailing_ || by == OpenedBy::User)
-            Journal(JournalWord::PortFailed, QString("%1: %2").arg(name, reason), view);
+            Journal(JournalWord::PortFailed, QString("%1: %2").arg(name, reason));
         openingsFailing_ = true;
         if (by == OpenedBy::Watchdog)
             Link.RetryLater(clock_.SteadyMs());
@@ -93,7 +99,7 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
     Highs.Reset();
     Link.SignOfLife(clock_.Now(), clock_.SteadyMs());
     view.AppendEventLine(name + " Interface started: " + LongTimeText(clock_.Now()));
-    Journal(JournalWord::PortOpened, name, view);
+    Journal(JournalWord::PortOpened, name);
     return {true, {}};
 }
 
@@ -107,7 +113,7 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
     if (Link.RestartDue(steady)) {
         AppendWithin(view, kRestartLogLimit, "Restarted: " + LongTimeText(now));
         if (!linkLost_ && !openingsFailing_)
-            Journal(JournalWord::LinkLost, "no complete line for 30 seconds; reopening the port", view);
+            Journal(JournalWord::LinkLost, "no complete line for 30 seconds; reopening the port");
         linkLost_ = true;
         Lines.Reset();
         if (PortIsOpen()) {
@@ -175,7 +181,7 @@ void Acquisition::ReceiveLine(const QString& line, AcquisitionView& view)
     Link.LineArrived(clock_.Now(), clock_.SteadyMs());
     if (linkLost_) {
         linkLost_ = false;
-        Journal(JournalWord::LinkBack, "lines arriving again", view);
+        Journal(JournalWord::LinkBack, "lines arriving again");
     }
     if (!temperature) {
         ++Counts.LinesRejectedTotal;
@@ -207,6 +213,8 @@ qint64 Acquisition::SamplerDueMs() const
     qint64 due = steady + std::min(toNextMinute - kMinuteSlackMs, kWallClockLookMs);
     if (const auto alarm = Alarms.NextDueMs())
         due = std::min(due, *alarm);
+    if (const auto notice = notifier_.NextDueMs())
+        due = std::min(due, std::max(*notice, steady));
     return due;
 }
 
@@ -217,6 +225,7 @@ void Acquisition::SamplerTick(AcquisitionView& view)
     view.ShowCountdown(CountdownText(now));
     Alarms.Check(steady, now);
     TellAlarmEvents(view);
+    notifier_.Tick(LastTemperature, LastSetpoint);
     if (!Sampler.Tick(now, Latest.Temperature, Latest.Setpoint, Link.LineSilent(steady)))
         return;
     try {
@@ -232,7 +241,7 @@ void Acquisition::SamplerTick(AcquisitionView& view)
         ++Counts.LogWritesTotal;
     } catch (const ELogReplaced& e) {
         ++Counts.LogWriteErrorsTotal;
-        Journal(JournalWord::LoggingStopped, e.Message(), view);
+        Journal(JournalWord::LoggingStopped, e.Message());
         view.LoggingStopped(e.Message());
         throw;
     } catch (...) {
@@ -247,20 +256,19 @@ void Acquisition::StartLogging(const QString& path, LogFileStart start)
         Session.Create(path, clock_.Now());
     else
         Session.Continue(path, clock_.Now());
-    if (journal_)
-        journal_->Write(clock_.Now(), JournalWord::LoggingStarted, path);
+    Journal(JournalWord::LoggingStarted, path);
 }
 
 void Acquisition::StopLogging()
 {
     const bool wasOn = Session.LoggingOn;
     Session.Stop();
-    if (wasOn && journal_)
-        journal_->Write(clock_.Now(), JournalWord::LoggingStopped, Session.LogFileName);
+    if (wasOn)
+        Journal(JournalWord::LoggingStopped, Session.LogFileName);
 }
 
-void Acquisition::AcknowledgeAlarms(AcquisitionView& view)
+void Acquisition::AcknowledgeAlarms(AcquisitionView& view, const Acknowledger& by)
 {
-    Alarms.AcknowledgeAll(clock_.Now());
+    Alarms.AcknowledgeAll(clock_.Now(), by);
     TellAlarmEvents(view);
 }

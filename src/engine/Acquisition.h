@@ -6,9 +6,11 @@
 // two timers run, and it tells the front end what happened through an
 // AcquisitionView.
 #include "AcquisitionView.h"
+#include "AlarmNotifier.h"
 #include "Alarms.h"
 #include "Clock.h"
 #include "EventJournal.h"
+#include "JournalWords.h"
 #include "LineAssembler.h"
 #include "LogSession.h"
 #include "MinuteSampler.h"
@@ -31,8 +33,15 @@ public:
 
     Acquisition(const Clock& clock, SerialPortFactory openPort);
 
-    // Where events are journaled; none by default.
-    void SetJournal(EventJournal* journal) { journal_ = journal; }
+    // Where events are journaled; none by default. The journal's owner hears
+    // of its failures (EventJournal::OnFailure).
+    void SetJournal(EventJournal* journal)
+    {
+        journal_ = journal;
+        notifier_.SetJournal(journal);
+    }
+    // Who is told of alarm changes beyond the front end: mail, a command.
+    AlarmNotifier& Notifier() { return notifier_; }
 
     struct Opening {
         bool Opened = false;
@@ -84,7 +93,7 @@ public:
     void StartLogging(const QString& path, LogFileStart start = LogFileStart::New);
     void StopLogging();
 
-    void AcknowledgeAlarms(AcquisitionView& view);
+    void AcknowledgeAlarms(AcquisitionView& view, const Acknowledger& by);
     void SetAlarmSettings(const AlarmSettings& settings) { Alarms.SetSettings(settings); }
 
     // What a metrics endpoint counts.
@@ -114,7 +123,7 @@ public:
     AlarmMonitor Alarms;
 
 private:
-    void Journal(const QString& word, const QString& text, AcquisitionView& view);
+    void Journal(const QString& word, const QString& text);
 
     const Clock& clock_;
     SerialPortFactory openPort_;
@@ -123,6 +132,7 @@ private:
     // The last receiver tick left bytes waiting (it reads a bounded amount).
     bool bytesLeft_ = false;
     EventJournal* journal_ = nullptr;
+    AlarmNotifier notifier_;
     // The link's story for the journal: the watchdog found it silent and no
     // line has come since; the openings have been failing.
     bool linkLost_ = false;

@@ -45,6 +45,4 @@ public:
 
     // An alarm was raised, acknowledged or cleared.
     virtual void AlarmChanged(const AlarmMonitor::Event& /*event*/) {}
-    // A journal line could not be written (the message names the file).
-    virtual void JournalFailed(const QString& /*message*/) {}
 };

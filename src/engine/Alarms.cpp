@@ -1,12 +1,9 @@
 #include "Alarms.h"
 
+#include "JournalLine.h"
+
 #include <algorithm>
 #include <cmath>
-
-QString AlarmKindName(AlarmKind kind)
-{
-    return kind == AlarmKind::Deviation ? QStringLiteral("deviation") : QStringLiteral("communication");
-}
 
 namespace {
 
@@ -22,7 +19,6 @@ Alarm::Change Alarm::Observe(bool condition, qint64 delayMs, qint64 steadyMs, TD
         if (!active_ && steadyMs - *since_ >= delayMs) {
             active_ = true;
             acknowledged_ = false;
-            raisedAt_ = wall;
             return Change::Raised;
         }
         return Change::None;
@@ -35,12 +31,11 @@ Alarm::Change Alarm::Observe(bool condition, qint64 delayMs, qint64 steadyMs, TD
     return Settle(wall);
 }
 
-Alarm::Change Alarm::Acknowledge(TDateTime wall)
+Alarm::Change Alarm::Acknowledge(TDateTime)
 {
     if (!active_ || acknowledged_)
         return Change::None;
     acknowledged_ = true;
-    acknowledgedAt_ = wall;
     return Change::Acknowledged;
 }
 
@@ -92,20 +87,20 @@ bool AlarmMonitor::Deviates() const
 
 QString AlarmMonitor::DescribeDeviation() const
 {
-    QString text = "deviation: " + Degrees(*temperature_);
+    QString text = Degrees(*temperature_);
     if (setpoint_)
         text += ", setpoint " + Degrees(*setpoint_);
     if (settings_.highOn && *temperature_ > settings_.high)
         text += ", above the high limit " + Degrees(settings_.high);
     if (settings_.lowOn && *temperature_ < settings_.low)
         text += ", below the low limit " + Degrees(settings_.low);
-    return text + QString(", for %1 min").arg(settings_.delayMinutes);
+    return AlarmEventText(AlarmKind::Deviation, text + QString(", for %1 min").arg(settings_.delayMinutes));
 }
 
 QString AlarmMonitor::DescribeCommunication(qint64 steadyMs) const
 {
     const qint64 silentMin = lastReadingMs_ ? (steadyMs - *lastReadingMs_) / 60000 : 0;
-    return QString("communication: no reading for %1 min").arg(silentMin);
+    return AlarmEventText(AlarmKind::Communication, QString("no reading for %1 min").arg(silentMin));
 }
 
 void AlarmMonitor::Check(qint64 steadyMs, TDateTime wall)
@@ -142,9 +137,10 @@ std::optional<qint64> AlarmMonitor::NextDueMs() const
     return due;
 }
 
-void AlarmMonitor::AcknowledgeAll(TDateTime wall)
+void AlarmMonitor::AcknowledgeAll(TDateTime wall, const Acknowledger& by)
 {
-    for (const AlarmKind kind : {AlarmKind::Deviation, AlarmKind::Communication}) {
+    acknowledger_ = by;
+    for (const AlarmKind kind : kAlarmKinds) {
         Alarm& alarm = kind == AlarmKind::Deviation ? deviation_ : communication_;
         Emit(kind, alarm.Acknowledge(wall));
         Emit(kind, alarm.Settle(wall));
@@ -167,23 +163,32 @@ QString AlarmMonitor::Summary() const
     return parts.join("; ");
 }
 
+QString AcknowledgedText(const Acknowledger& by)
+{
+    QString text = "acknowledged";
+    if (!by.user.isEmpty())
+        text += " by " + by.user;
+    if (!by.reason.isEmpty())
+        text += ": " + by.reason;
+    return text;
+}
+
 void AlarmMonitor::Emit(AlarmKind kind, Alarm::Change change)
 {
     if (change == Alarm::Change::None || !sink_)
         return;
-    const QString name = AlarmKindName(kind);
     QString text;
     switch (change) {
     case Alarm::Change::Raised:
         text = kind == AlarmKind::Deviation ? deviationText_ : communicationText_;
         break;
     case Alarm::Change::Acknowledged:
-        text = name + ": acknowledged";
+        text = AlarmEventText(kind, AcknowledgedText(acknowledger_));
         break;
     case Alarm::Change::Cleared:
-        text = kind == AlarmKind::Deviation && temperature_
-                   ? name + ": cleared, " + Degrees(*temperature_)
-                   : name + ": cleared, readings arriving";
+        text = AlarmEventText(kind, kind == AlarmKind::Deviation && temperature_
+                                        ? "cleared, " + Degrees(*temperature_)
+                                        : QString("cleared, readings arriving"));
         break;
     case Alarm::Change::None:
         return;

@@ -9,6 +9,7 @@
 // and it clears only when its condition is gone and it has been
 // acknowledged, whichever comes last. Delays are measured on the steady
 // clock; the moments shown are wall-clock times.
+#include "AlarmKinds.h"
 #include "DateTime.h"
 
 #include <QString>
@@ -16,12 +17,6 @@
 
 #include <functional>
 #include <optional>
-
-enum class AlarmKind { Deviation, Communication };
-
-// "deviation" or "communication": the word the journal, the metrics and the
-// texts use.
-QString AlarmKindName(AlarmKind kind);
 
 struct AlarmSettings {
     bool highOn = false;
@@ -52,19 +47,27 @@ public:
 
     bool Active() const { return active_; }
     bool Acknowledged() const { return acknowledged_; }
-    bool ConditionPresent() const { return since_.has_value(); }
     // The steady time its present condition began.
     std::optional<qint64> ConditionSinceMs() const { return since_; }
-    TDateTime RaisedAt() const { return raisedAt_; }
-    TDateTime AcknowledgedAt() const { return acknowledgedAt_; }
     TDateTime ConditionGoneAt() const { return goneAt_; }
 
 private:
     std::optional<qint64> since_;  // steady time the condition began
     bool active_ = false;
     bool acknowledged_ = false;
-    TDateTime raisedAt_ = 0, acknowledgedAt_ = 0, goneAt_ = 0;
+    TDateTime goneAt_ = 0;
 };
+
+// Who acknowledged the alarms and why, as the journal records it. The user is
+// what the system says (the window's login, the peer of the recorder's
+// control socket, "signal" for SIGUSR1), never what a client claims.
+struct Acknowledger {
+    QString user;
+    QString reason;  // may be empty
+};
+
+// "acknowledged", "acknowledged by alice", "acknowledged by alice: door open".
+QString AcknowledgedText(const Acknowledger& by);
 
 // Both alarms over the readings of one incubator.
 class AlarmMonitor {
@@ -89,9 +92,9 @@ public:
     // none when nothing is pending. Checks before it change nothing.
     std::optional<qint64> NextDueMs() const;
     // Acknowledges every active alarm that is not yet acknowledged.
-    void AcknowledgeAll(TDateTime wall);
+    void AcknowledgeAll(TDateTime wall, const Acknowledger& by = {});
     // Counts from now for the communication alarm, as if a reading had
-    // arrived: the program or the link has just started.
+    // arrived, unless it counts already: the link has been asked for.
     void StartWatching(qint64 steadyMs);
 
     const Alarm& Of(AlarmKind kind) const { return kind == AlarmKind::Deviation ? deviation_ : communication_; }
@@ -112,4 +115,5 @@ private:
     std::optional<double> temperature_, setpoint_;
     std::optional<qint64> lastReadingMs_;
     QString deviationText_, communicationText_;
+    Acknowledger acknowledger_;  // of the acknowledgement being told
 };

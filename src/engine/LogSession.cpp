@@ -1,14 +1,8 @@
 #include "LogSession.h"
 
-#include "Formats.h"
 #include "MinuteSampler.h"
 #include "Reading.h"
-
-QString SlotText(double value)
-{
-    const QString text = FormatFloat00(value);
-    return text.size() <= kTextSlotChars ? text : FormatFloat00(MinuteSampler::kFailedSample);
-}
+#include "StoredNumber.h"
 
 void LogSession::Create(const QString& path, TDateTime now)
 {
@@ -95,8 +89,8 @@ void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, T
         FinishRotation(extremes);
     }
     for (int i = 0; i < kBlockSlots; ++i) {
-        CurrentBlock.Temperatures[i].SetText(SlotText(window.WindowTemps[i]));
-        CurrentBlock.Setpoints[i].SetText(SlotText(window.WindowSetpoints[i]));
+        CurrentBlock.Temperatures[i].SetText(StoredNumberText(window.WindowTemps[i]));
+        CurrentBlock.Setpoints[i].SetText(StoredNumberText(window.WindowSetpoints[i]));
         CurrentBlock.SampleTimes[i] = window.WindowTimes[i];
     }
     CurrentBlock.MaxTemp = extremes.MaxTemp;

@@ -50,7 +50,3 @@ private:
     bool rotationPending_ = false;
 };
 
-// A sample's text for a record's slot, "0.00"; a value whose text would not
-// fit the slot's ten characters (it would be cut into another, plausible
-// number) is stored as the failed-sample marker.
-QString SlotText(double value);

@@ -6,6 +6,7 @@
 // failed-sample marker. One slot is added per minute change seen, whatever
 // time passed between ticks.
 #include "DateTime.h"
+#include "StoredNumber.h"
 
 #include <QString>
 
@@ -14,7 +15,6 @@
 class MinuteSampler {
 public:
     static constexpr int kSlots = 120;
-    static constexpr double kFailedSample = -1000.0;
     // LastMinute's value after a port opening: no tick since.
     static constexpr quint16 kNoMinuteYet = 100;
 

@@ -2,6 +2,7 @@
 // A reading line and what it updates: the split at the first capital "S",
 // and the running extremes with their times.
 #include "DateTime.h"
+#include "StoredNumber.h"
 
 #include <QString>
 
@@ -22,8 +23,8 @@ struct Extremes {
 
     void Reset()
     {
-        MaxTemp = -1000.0;
-        MinTemp = 1000.0;
+        MaxTemp = kMaxTempNotSet;
+        MinTemp = kMinTempNotSet;
     }
     struct Change {
         bool Highest = false;

@@ -121,7 +121,7 @@ public:
 
     // Alarms: told to `OnAlarmChanged` as they change; acknowledged by the user.
     std::function<void(const AlarmMonitor::Event&)> OnAlarmChanged;
-    void AcknowledgeAlarms() { engine_.AcknowledgeAlarms(*this); }
+    void AcknowledgeAlarms(const Acknowledger& by) { engine_.AcknowledgeAlarms(*this, by); }
 
     FixedMdiChild* SubWindow() const { return subWindow_; }
     const Clock& Now() const { return clock_; }
@@ -143,10 +143,13 @@ protected:
     void BeforeRotation() override;
     void LoggingStopped(const QString& why) override;
     void AlarmChanged(const AlarmMonitor::Event& event) override;
-    void JournalFailed(const QString& message) override;
 
 private:
     void BuildLayout();
+
+public:
+    // The event journal could not be written: said in the event log.
+    void JournalFailed(const QString& message);
 
     QMdiArea* frame_;
     FixedMdiChild* subWindow_ = nullptr;
@@ -155,6 +158,5 @@ private:
     // The file of the last "Create New log" that succeeded.
     QString lastGoodLogFileName_;
     int eventLogLines_ = 0;
-    QString journalFailure_;  // reported once until it changes
 };
 

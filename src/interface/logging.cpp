@@ -57,10 +57,7 @@ void TForm1::AlarmChanged(const AlarmMonitor::Event& event)
 
 void TForm1::JournalFailed(const QString& message)
 {
-    // The journal is a record beside the program: a failing one is said once
-    // in the event log, and the program goes on.
-    if (message == journalFailure_)
-        return;
-    journalFailure_ = message;
+    // The journal is a record beside the program: a failing one is said
+    // (once, by the journal) in the event log, and the program goes on.
     AppendEventLine("Event journal not written: " + message);
 }

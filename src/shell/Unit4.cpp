@@ -9,10 +9,16 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
+#include "AcknowledgeDialog.h"
 #include "AlarmSettingsDialog.h"
+#include "NotifyOutputs.h"
 #include "AlarmSettingsStore.h"
+#include "JournalWords.h"
+#include "SystemUser.h"
 
 #include <QCloseEvent>
+#include <QPointer>
+#include <QSysInfo>
 #include <QSettings>
 #include <memory>
 #include <QStatusBar>
@@ -115,18 +121,45 @@ void TForm4::MakeInterfaceWindow()
 {
     auto* form = new TForm1(ClientArea, services_.clock, services_.openPort, picker_);
     form->Engine().SetJournal(services_.journal);
+    if (services_.journal)
+        services_.journal->OnFailure([form = QPointer<TForm1>(form)](const QString& message) {
+            if (form)
+                form->JournalFailed(message);
+        });
     AlarmSettings settings;
     const std::unique_ptr<QSettings> store = UserSettings();
+    // A value the settings refuse is said, not quietly replaced: the alarm
+    // keeps its default until the user sets it.
     for (const QString& problem : ReadAlarmSettings(*store, settings))
-        qWarning().noquote() << store->fileName() + ": " + problem;
+        ShowErrorReport(QString("%1: %2; the default is used").arg(store->fileName(), problem));
+    for (const QString& key : UnknownAlarmSettingKeys(*store) + UnknownNotifySettingKeys(*store)) {
+        const QString warning = QString("%1: unknown key %2 ignored").arg(store->fileName(), key);
+        qWarning().noquote() << warning;
+        if (services_.journal)
+            services_.journal->Write(services_.clock.Now(), JournalWord::SettingIgnored, warning);
+    }
     form->Engine().SetAlarmSettings(settings);
+    NotifySettings notify;
+    for (const QString& problem : ReadNotifySettings(*store, notify))
+        ShowErrorReport(QString("%1: %2; the default is used").arg(store->fileName(), problem));
+    form->Engine().Notifier().SetIncubator(QSysInfo::machineHostName(),
+                                           "Alarms > Acknowledge in Harvix on " + QSysInfo::machineHostName());
+    InstallNotifyOutputs(form->Engine().Notifier(), notify);
     form->OnAlarmChanged = [this, form](const AlarmMonitor::Event& e) { alarms_->Changed(e, form->Engine().Alarms); };
 }
 
 void TForm4::Acknowledge1Click()
 {
-    if (TForm1* form = InterfaceWindow())
-        form->AcknowledgeAlarms();
+    TForm1* form = InterfaceWindow();
+    if (!form || !form->Engine().Alarms.AnyUnacknowledged())
+        return;
+    AcknowledgeDialog dialog(this);
+    const std::optional<QString> reason =
+        dialog.Ask(form->Engine().Alarms.Summary(), form->Engine().Notifier().Settings().reasonRequired);
+    if (!reason)
+        return;
+    // Who: the login the system knows this program by.
+    form->AcknowledgeAlarms({ThisUserName(), *reason});
 }
 
 void TForm4::AlarmSettings1Click()
@@ -135,14 +168,17 @@ void TForm4::AlarmSettings1Click()
     if (!form)
         return;
     AlarmSettingsDialog dialog(this);
-    const std::optional<AlarmSettings> chosen = dialog.Edit(form->Engine().Alarms.Settings());
+    const std::optional<AlarmSettingsDialog::Choice> chosen =
+        dialog.Edit(form->Engine().Alarms.Settings(), form->Engine().Notifier().Settings());
     if (!chosen)
         return;
     const std::unique_ptr<QSettings> store = UserSettings();
-    WriteAlarmSettings(*store, *chosen);
+    WriteAlarmSettings(*store, chosen->alarms);
+    WriteNotifySettings(*store, chosen->notify);
     if (store->status() != QSettings::NoError)
         throw HarvixError(QString("The alarm settings could not be saved in %1").arg(store->fileName()));
-    form->Engine().SetAlarmSettings(*chosen);
+    form->Engine().SetAlarmSettings(chosen->alarms);
+    InstallNotifyOutputs(form->Engine().Notifier(), chosen->notify);
 }
 
 TForm1* TForm4::InterfaceWindow() const { return FindMdiChild<TForm1>(ClientArea); }

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "EventJournal.h"
+#include "JournalWords.h"
 #include "MetricsServer.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"

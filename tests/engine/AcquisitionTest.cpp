@@ -121,4 +121,33 @@ TEST_F(Engine, TheSamplerSamplesTheLatestReadingOncePerMinute)
     EXPECT_EQ(engine.Sampler.WindowTimes[118], 0.0);
 }
 
+// The communication alarm once counted from the engine's creation: a port
+// opened later than the alarm's time raised it at once while readings
+// arrived. It counts from the first opening; the watchdog's reopenings do not
+// start it again, or a dead link would never alarm.
+TEST_F(Engine, TheCommunicationAlarmCountsFromTheOpening)
+{
+    clock.AdvanceSeconds(20 * 60);  // the port is opened long after the start
+    for (int i = 0; i < 5; ++i)
+        engine.SamplerTick(view);
+    EXPECT_FALSE(engine.Alarms.Of(AlarmKind::Communication).Active());
+    ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
+    Tick("T37.00S37.00\r\n");
+    engine.SamplerTick(view);
+    EXPECT_FALSE(engine.Alarms.Of(AlarmKind::Communication).Active());
+
+    // Silence: the watchdog reopens every 30 s, and the alarm still comes
+    // five minutes after the last reading.
+    for (int s = 0; s < 5 * 60 + 5; ++s) {
+        line->Send({});
+        clock.AdvanceSeconds(1);
+        if (engine.ReceiverTick(view))
+            engine.OpenPort("ttyUSB0", view, Acquisition::OpenedBy::Watchdog);
+        engine.SamplerTick(view);
+        if (s < 5 * 60 - 2)
+            ASSERT_FALSE(engine.Alarms.Of(AlarmKind::Communication).Active()) << s;
+    }
+    EXPECT_TRUE(engine.Alarms.Of(AlarmKind::Communication).Active());
+}
+
 }  // namespace

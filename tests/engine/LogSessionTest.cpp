@@ -54,14 +54,6 @@ TEST_F(Session, EveryMinuteRewritesTheBlockAndMinute120Rotates)
     EXPECT_EQ(session.LogRecordIndex, 1);
 }
 
-TEST_F(Session, ASlotTooShortForItsValueGetsTheFailedSampleMarker)
-{
-    EXPECT_EQ(SlotText(37.125), "37.13");
-    EXPECT_EQ(SlotText(-123456.78), "-123456.78");
-    EXPECT_EQ(SlotText(1e308), "-1000.00");
-    EXPECT_EQ(SlotText(-1234567.8), "-1000.00");
-}
-
 TEST_F(Session, ACreateThatFailsLeavesTheSessionOff)
 {
     EXPECT_ANY_THROW(session.Create(dir.filePath("no-folder/run1.hvx"), now));

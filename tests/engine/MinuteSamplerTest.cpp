@@ -22,9 +22,9 @@ TEST(MinuteSampler, OneSamplePerMinuteChangeSeenWithFailedTextsMarked)
     for (const Tick& k : ticks)
         EXPECT_EQ(s.Tick(k.at, k.t, k.sp), k.sampled) << k.t;
     EXPECT_EQ(s.WindowTemps[117], 37.5);
-    EXPECT_EQ(s.WindowTemps[118], MinuteSampler::kFailedSample);  // a comma does not read
+    EXPECT_EQ(s.WindowTemps[118], kFailedSample);  // a comma does not read
     EXPECT_EQ(s.WindowSetpoints[118], 37.5);
-    EXPECT_EQ(s.WindowTemps[119], MinuteSampler::kFailedSample);
+    EXPECT_EQ(s.WindowTemps[119], kFailedSample);
     EXPECT_EQ(s.WindowSetpoints[119], 37.0);
     EXPECT_EQ(s.WindowTimes[118], At(6, 10));
     EXPECT_EQ(s.WindowTimes[116], 0.0);  // never filled

@@ -118,8 +118,8 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
         if (step == 2500 * kStepsPerSecond) {
             // Someone acknowledges between the two outages, so that the
             // second raises the communication alarm again.
-            recorder.AcknowledgeAlarms();
-            paced.recorder->AcknowledgeAlarms();
+            recorder.AcknowledgeAlarms({"signal", {}});
+            paced.recorder->AcknowledgeAlarms({"signal", {}});
         }
         if (step % 3 == 0) {
             RunHandler([&] { window.Timer1Timer(); });

@@ -121,6 +121,7 @@ TEST(RecorderSettings, BadUsageIsRefusedWithTheReason)
     QTemporaryDir dir;
     const QString typo = WriteFile(dir, "typo.conf", "[recorder]\nprot=ttyUSB0\nlog=x.hvx\n");
     const QString badAlarm = WriteFile(dir, "alarm.conf", "[recorder]\nport=p\nlog=x.hvx\n[alarms]\nhigh=hot\n");
+    const QString longDelay = WriteFile(dir, "delay.conf", "[recorder]\nport=p\nlog=x.hvx\n[alarms]\ndelay=2000\n");
     const QStringList run{"--port", "p", "--log", "x.hvx"};
     const std::pair<QStringList, QString> cases[] = {
         {{"--bogus"}, "Unknown option 'bogus'"},
@@ -131,8 +132,13 @@ TEST(RecorderSettings, BadUsageIsRefusedWithTheReason)
         {run + QStringList{"--alarm-high", "hot"}, "--alarm-high: 'hot' is not a number or off"},
         {run + QStringList{"--alarm-high", "38,5"}, "--alarm-high: '38,5'"},
         {run + QStringList{"--alarm-delay", "off"}, "--alarm-delay: 'off' is not a number"},
-        {run + QStringList{"--alarm-deviation", "-1"}, "--alarm-deviation: '-1'"},
-        {run + QStringList{"--comm-timeout", "0"}, "--comm-timeout: '0'"},
+        {run + QStringList{"--alarm-deviation", "-1"}, "--alarm-deviation: -1 is out of range"},
+        {run + QStringList{"--comm-timeout", "0"}, "--comm-timeout: 0 is out of range"},
+        // Numbers that once wrapped round to "no reading for 0 min" at once.
+        {run + QStringList{"--comm-timeout", "1e308"}, "--comm-timeout: 1e308 is out of range"},
+        {run + QStringList{"--comm-timeout", "2147483648"}, "--comm-timeout: 2147483648 is out of range"},
+        {run + QStringList{"--alarm-delay", "4294967296"}, "--alarm-delay: 4294967296 is out of range"},
+        {{"--config", longDelay}, "alarms/delay: 2000 is out of range (from 0 to 1440 min)"},
         {run + QStringList{"--metrics", "host:9464"}, "--metrics: 'host:9464' is not an address"},
         {run + QStringList{"--config", dir.filePath("missing.conf")}, "--config: cannot read"},
         {{"--config", typo}, "unknown key recorder/prot"},
@@ -144,6 +150,24 @@ TEST(RecorderSettings, BadUsageIsRefusedWithTheReason)
         EXPECT_EQ(r.outcome, Outcome::BadUsage);
         EXPECT_TRUE(r.text.contains(reason)) << r.text.toStdString();
     }
+}
+
+// A typo in the alarms' group turned an alarm off unnoticed: the recorder
+// runs, and names each setting it ignored.
+TEST(RecorderSettings, UnknownAlarmKeysAndGroupsAreNamed)
+{
+    QTemporaryDir dir;
+    const QString config = WriteFile(dir, "typo.conf",
+                                     "stray=1\n[recorder]\nport=p\nlog=x.hvx\n[alarms]\nHigh=38\nhi=38\n"
+                                     "[alarm]\nhigh=38\n");
+    const RecorderCommandLine r = ParseRecorderCommandLine({"--config", config});
+    ASSERT_EQ(r.outcome, Outcome::Run) << r.text.toStdString();
+    EXPECT_FALSE(r.settings.Alarms.highOn);
+    const QStringList expected = {config + ": unknown key alarms/High ignored",
+                                  config + ": unknown key alarms/hi ignored",
+                                  config + ": unknown group [alarm] ignored",
+                                  config + ": key stray outside any group ignored"};
+    EXPECT_EQ(r.warnings, expected) << r.warnings.join('\n').toStdString();
 }
 
 TEST(RecorderSettings, HelpAndVersion)

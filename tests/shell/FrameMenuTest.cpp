@@ -1,15 +1,25 @@
 // The frame's menu: its items, the exit question, the history window made
 // once, and the logging commands reaching the interface window.
+#include "AcknowledgeDialog.h"
 #include "AlarmSettingsDialog.h"
+#include "AlarmSettingsSchema.h"
 #include "FrameFixture.h"
+#include "SystemUser.h"
 #include "Unit2.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 
 #include <QTemporaryDir>
 
 namespace {
+
+QByteArray FileBytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class StaticPorts final : public PortListSources {
 public:
@@ -235,7 +245,18 @@ TEST_F(FrameMenuTest, AnAlarmShowsInTheBannerTitleAndBellUntilAcknowledged)
     EXPECT_TRUE(frame->Alarms()->Bell().Ringing());
     EXPECT_EQ(frame->ClientArea->geometry(), clientBefore);  // nothing moved or covered
 
+    // Acknowledging asks why; the journal keeps who (the login, from the
+    // system) and why.
+    QString shownAlarms;
+    dialogs.OnShowModal = [&](QWidget* shown) {
+        auto* d = qobject_cast<AcknowledgeDialog*>(shown);
+        ASSERT_NE(d, nullptr);
+        shownAlarms = d->findChild<QLabel*>("alarms")->text();
+        d->Reason->setText("door\tleft open");  // pasted, with a TAB in it
+        d->Ok->click();
+    };
     QTest::mouseClick(frame->Banner->Acknowledge, Qt::LeftButton);
+    EXPECT_TRUE(shownAlarms.startsWith("deviation: 34.10")) << shownAlarms.toStdString();
     EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Acknowledged);
     EXPECT_FALSE(frame->Alarms()->Bell().Ringing());
     minutes(0.5, "T36.90S37.00\n");
@@ -249,6 +270,8 @@ TEST_F(FrameMenuTest, AnAlarmShowsInTheBannerTitleAndBellUntilAcknowledged)
         if (!line.isEmpty())
             words << QString::fromUtf8(line.split('\t').value(1));
     EXPECT_EQ(words, (QStringList{"port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
+    EXPECT_TRUE(QString::fromUtf8(FileBytesOf(events.Path()))
+                    .contains("\talarm-acknowledged\tdeviation: acknowledged by " + ThisUserName() + ": door left open\n"));
 }
 
 TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
@@ -283,6 +306,40 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
     };
     frame->AlarmSettings1->trigger();
     EXPECT_TRUE(w.Engine().Alarms.Settings().highOn);
+}
+
+// A value outside its bounds in the settings file once reached the engine
+// and was clamped by the dialog without a word. It is refused with a
+// message naming the key, the default stays, and the dialog shows it.
+TEST_F(FrameMenuTest, ASettingOutOfBoundsIsRefusedAndSaid)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    {
+        QSettings file(config.filePath("harvix/harvix.ini"), QSettings::IniFormat);
+        file.setValue("alarms/delay", "2000");
+        file.setValue("alarms/high", "38.5");
+    }
+    TForm1& w = StartWithInterfaceWindow();
+    FlushErrorReports();
+    const AlarmSettings& s = w.Engine().Alarms.Settings();
+    EXPECT_EQ(s.delayMinutes, AlarmSettings{}.delayMinutes);
+    EXPECT_TRUE(s.highOn);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_TRUE(dialogs.Messages[0].Text.contains("alarms/delay: 2000 is out of range (from 0 to 1440 min)"))
+        << dialogs.Messages[0].Text.toStdString();
+
+    int shownDelay = -1, maximum = -1;
+    dialogs.OnShowModal = [&](QWidget* shown) {
+        auto* d = qobject_cast<AlarmSettingsDialog*>(shown);
+        ASSERT_NE(d, nullptr);
+        shownDelay = d->Delay->value();
+        maximum = d->Delay->maximum();
+        d->Cancel->click();
+    };
+    frame->AlarmSettings1->trigger();
+    EXPECT_EQ(shownDelay, AlarmSettings{}.delayMinutes);
+    EXPECT_EQ(maximum, static_cast<int>(FindAlarmSetting("delay")->maximum));
 }
 
 }  // namespace

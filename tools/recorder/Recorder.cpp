@@ -1,6 +1,7 @@
 #include "Recorder.h"
 
 #include "Errors.h"
+#include "NotifyOutputs.h"
 #include "SessionLog.h"
 
 #include <limits>
@@ -11,7 +12,10 @@ Recorder::Recorder(const Clock& clock, SerialPortFactory ports, RecorderSettings
       receiver_(clock, Acquisition::kReceiverIntervalMs, [this] { ReceiverTimer(); }),
       sampler_(clock, Acquisition::kSamplerIntervalMs, [this] { SamplerTimer(); })
 {
+    journal_.OnFailure([this](const QString& message) { say_("Event journal not written: " + message); });
     engine_.SetJournal(&journal_);
+    engine_.Notifier().SetIncubator(settings_.Name, QString("harvix-ctl ack %1 --reason TEXT").arg(settings_.Name));
+    InstallNotifyOutputs(engine_.Notifier(), settings_.Notify);
     engine_.SetAlarmSettings(settings_.Alarms);
     engine_.WhenBytesArrive([this] { BytesArrived(); });
 }
@@ -79,9 +83,9 @@ void Recorder::WakeSamplerWhenDue()
     sampler_.WakeAt(samplerDueMs_);
 }
 
-void Recorder::AcknowledgeAlarms()
+void Recorder::AcknowledgeAlarms(const Acknowledger& by)
 {
-    engine_.AcknowledgeAlarms(*this);
+    engine_.AcknowledgeAlarms(*this, by);
     WakeSamplerWhenDue();
 }
 

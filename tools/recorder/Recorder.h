@@ -31,7 +31,9 @@ public:
     // Ends the logging session and stops the timers. What was being written
     // has been written: the timers' steps run whole on the event loop.
     void Stop();
-    void AcknowledgeAlarms();
+    void AcknowledgeAlarms(const Acknowledger& by);
+    // One event into the recorder's journal, at the recorder's clock.
+    void Journal(const QString& word, const QString& text) { journal_.Write(clock_.Now(), word, text); }
 
     // What the beats run.
     void ReceiverTimer();
@@ -54,7 +56,6 @@ public:
     bool ShowsLineTraffic() const override { return settings_.Verbose; }
     void LoggingStopped(const QString& why) override { say_(why); }
     void AlarmChanged(const AlarmMonitor::Event& event) override;
-    void JournalFailed(const QString& message) override { say_("Event journal not written: " + message); }
 
 private:
     void OpenPort();

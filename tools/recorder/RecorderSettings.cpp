@@ -9,7 +9,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -30,16 +29,20 @@ const std::vector<OptionSpec>& OptionSpecs()
         {"metrics", "ADDRESS:PORT", "serve GET /metrics for Prometheus; a port alone (9464, :9464) listens on 127.0.0.1"},
         {"events", "FILE", "the event journal (default: $XDG_STATE_HOME/harvix/events.log)"},
         {"config", "FILE", "read settings from this INI file; options given here override it"},
-        {"alarm-high", "C|off", "deviation alarm above this temperature (default off)"},
-        {"alarm-low", "C|off", "deviation alarm below this temperature (default off)"},
-        {"alarm-deviation", "C|off", "deviation alarm this far from the setpoint (default 1.0)"},
-        {"alarm-delay", "MIN", "minutes a deviation must last before it alarms (default 10)"},
-        {"comm-timeout", "MIN|off", "communication alarm after this many minutes without a reading (default 5)"},
-        {"verbose", "", "also print every received line and the watchdog's countdown"},
-        {"help", "", "show this text"},
-        {"version", "", "show the version"},
     };
-    return specs;
+    static const std::vector<OptionSpec> all = [] {
+        std::vector<OptionSpec> options = specs;
+        for (const AlarmSettingSpec& alarm : AlarmSettingSpecs())
+            options.push_back({alarm.option, alarm.valueName, alarm.description});
+        for (const NotifySettingSpec& notify : NotifySettingSpecs())
+            if (!notify.option.isEmpty())
+                options.push_back({notify.option, notify.valueName, notify.description});
+        options.push_back({"verbose", "", "also print every received line and the watchdog's countdown"});
+        options.push_back({"help", "", "show this text"});
+        options.push_back({"version", "", "show the version"});
+        return options;
+    }();
+    return all;
 }
 
 QString HelpText()
@@ -60,47 +63,22 @@ QString HelpText()
     text +=
         "\n"
         "Configuration file: group [recorder] with the keys port, log, name, metrics and\n"
-        "events; group [alarms] with high, low, deviation, delay and communication.\n"
+        "events; group [alarms] with high, low, deviation, delay and communication;\n"
+        "group [notify] with mail-to, escalate-to, escalate-after, remind-every,\n"
+        "command, sendmail and mail-from.\n"
         "\n"
         "Signals: SIGTERM, SIGINT and SIGHUP finish the write in progress and stop;\n"
-        "SIGUSR1 acknowledges the active alarms.\n"
+        "SIGUSR1 acknowledges the active alarms (journaled as by signal).\n"
         "\n"
         "Exit status: 0 stopped by a signal; 1 the log cannot be written or the\n"
         "metrics address cannot be bound; 2 bad usage, or a file that is not a log.\n";
     return text;
 }
 
-// One alarm option's value into the settings; the problem, or empty.
-QString ApplyAlarmOption(const QString& name, const QString& text, AlarmSettings& s)
-{
-    const bool mayBeOff = name != "alarm-delay";
-    const double minimum = name == "comm-timeout"                                 ? 1
-                           : name == "alarm-deviation" || name == "alarm-delay" ? 0
-                                                                                  : -1000;
-    bool on = true;
-    double value = 0;
-    if (!ParseAlarmValue(text, on, value) || (!on && !mayBeOff) || (on && value < minimum))
-        return QString("--%1: '%2' is not %3").arg(name, text, mayBeOff ? "a number or off" : "a number");
-    if (name == "alarm-high") {
-        s.highOn = on;
-        s.high = on ? value : s.high;
-    } else if (name == "alarm-low") {
-        s.lowOn = on;
-        s.low = on ? value : s.low;
-    } else if (name == "alarm-deviation") {
-        s.deviationOn = on;
-        s.deviation = on ? value : s.deviation;
-    } else if (name == "alarm-delay") {
-        s.delayMinutes = static_cast<int>(std::lround(value));
-    } else {
-        s.communicationOn = on;
-        s.communicationMinutes = on ? static_cast<int>(std::lround(value)) : s.communicationMinutes;
-    }
-    return {};
-}
-
-// The file's settings into `s`; the problems found.
-QStringList ReadConfigFile(const QString& path, RecorderSettings& s)
+// The file's settings into `s`; the problems found. Keys of the alarms'
+// group and groups that no setting has go to `warnings`: a typo there would
+// leave an alarm at its default unnoticed.
+QStringList ReadConfigFile(const QString& path, RecorderSettings& s, QStringList& warnings)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
@@ -125,6 +103,15 @@ QStringList ReadConfigFile(const QString& path, RecorderSettings& s)
     store.endGroup();
     for (const QString& problem : ReadAlarmSettings(store, s.Alarms))
         problems << path + ": " + problem;
+    for (const QString& problem : ReadNotifySettings(store, s.Notify))
+        problems << path + ": " + problem;
+    for (const QString& key : UnknownAlarmSettingKeys(store) + UnknownNotifySettingKeys(store))
+        warnings << QString("%1: unknown key %2 ignored").arg(path, key);
+    for (const QString& group : store.childGroups())
+        if (group != "recorder" && group != "alarms" && group != "notify")
+            warnings << QString("%1: unknown group [%2] ignored").arg(path, group);
+    for (const QString& key : store.childKeys())
+        warnings << QString("%1: key %2 outside any group ignored").arg(path, key);
     return problems;
 }
 
@@ -158,15 +145,21 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
 
     RecorderSettings& s = result.settings;
     if (parser.isSet("config"))
-        problems << ReadConfigFile(parser.value("config"), s);
+        problems << ReadConfigFile(parser.value("config"), s, result.warnings);
     const std::pair<QString, QString*> texts[] = {
         {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events}};
     for (const auto& [name, field] : texts)
         if (parser.isSet(name))
             *field = parser.value(name);
-    for (const char* name : {"alarm-high", "alarm-low", "alarm-deviation", "alarm-delay", "comm-timeout"})
-        if (parser.isSet(name))
-            if (const QString problem = ApplyAlarmOption(name, parser.value(name), s.Alarms); !problem.isEmpty())
+    for (const AlarmSettingSpec& alarm : AlarmSettingSpecs())
+        if (parser.isSet(alarm.option))
+            if (const QString problem = ApplyAlarmSetting(alarm, "--" + alarm.option, parser.value(alarm.option), s.Alarms);
+                !problem.isEmpty())
+                problems << problem;
+    for (const NotifySettingSpec& notify : NotifySettingSpecs())
+        if (!notify.option.isEmpty() && parser.isSet(notify.option))
+            if (const QString problem = notify.apply("--" + notify.option, parser.value(notify.option), s.Notify);
+                !problem.isEmpty())
                 problems << problem;
     s.Verbose = parser.isSet("verbose");
 

@@ -9,7 +9,9 @@
 //   metrics=127.0.0.1:9464                serve GET /metrics there (none when absent)
 //   events=/var/lib/harvix/incubator-3.events.log   the event journal
 //   [alarms]                              as the window's settings (AlarmSettingsStore.h)
+//   [notify]                              who is told, as the window's (NotifySettings.h)
 #include "Alarms.h"
+#include "NotifySettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,7 @@ struct RecorderSettings {
     QString Metrics;  // empty: no metrics endpoint
     QString Events;   // default: EventJournal::DefaultPath()
     AlarmSettings Alarms;
+    NotifySettings Notify;
     // Every received line and the watchdog's countdown on standard error too.
     bool Verbose = false;
 };
@@ -31,6 +34,9 @@ struct RecorderCommandLine {
     RecorderSettings settings;
     // The help text, the version line, or the problems found, one a line.
     QString text;
+    // Settings that were ignored (unknown keys and groups), one a line: the
+    // recorder runs, and says so on standard error and in the journal.
+    QStringList warnings;
 };
 
 // `arguments` without the program's name.

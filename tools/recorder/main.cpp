@@ -1,6 +1,7 @@
 // harvix-recorder: the acquisition engine on one serial port, without a
 // desktop; metrics for Prometheus over HTTP.
 #include "Errors.h"
+#include "JournalWords.h"
 #include "MetricsServer.h"
 #include "QtSerialPort.h"
 #include "Recorder.h"
@@ -63,6 +64,10 @@ int main(int argc, char** argv)
 
     const SystemClock clock;
     Recorder recorder(clock, [] { return std::make_unique<QtSerialPort>(); }, settings, Say);
+    for (const QString& warning : commandLine.warnings) {
+        Say("harvix-recorder: " + warning);
+        recorder.Journal(JournalWord::SettingIgnored, warning);
+    }
     std::unique_ptr<MetricsServer> metrics;
     if (!settings.Metrics.isEmpty()) {
         QString error;
@@ -90,7 +95,7 @@ int main(int argc, char** argv)
 
     SignalEvents signalEvents([&recorder](int signal) {
         if (signal == SIGUSR1) {
-            recorder.AcknowledgeAlarms();
+            recorder.AcknowledgeAlarms({"signal", {}});
             return;
         }
         Say(QString("Stopping on SIG%1").arg(sigabbrev_np(signal)));
