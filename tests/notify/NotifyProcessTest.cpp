@@ -160,44 +160,49 @@ constexpr int kWaitMs = 60000;
 
 }  // namespace
 
-// Raised to the first list, escalated to the second when nobody
-// acknowledges, acknowledged (by signal) to everyone told, and when the
-// readings come back, cleared to everyone told; every step journaled.
+// A drift on the simulated incubator: raised to the first list, escalated to
+// the second when nobody acknowledges, acknowledged (by signal) to everyone
+// told, and when the temperature is back, cleared to everyone told; every
+// step journaled.
 TEST(NotifyProcess, MailEscalatesStopsWhenAcknowledgedAndTellsItIsOver)
 {
     if (!HaveParts())
         GTEST_SKIP() << "needs faketime, msmtp and python3-aiosmtpd (scripts/install-deps)";
     MailLab lab;
     lab.StartSink();
-    auto recorder = lab.Recorder({"--name", "incubator-3", "--mail-to", "tech@lab.example", "--escalate-to",
-                                  "head@lab.example", "--escalate-after", "1", "--remind-every", "60"});
-    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "tech@lab.example", "communication alarm raised"); }, kWaitMs))
+    // From its third second for 40 seconds the chamber is 3 °C warm.
+    Child sim(INCUBATOR_SIM_PATH, {"--link", lab.dir.filePath("incubator.tty"), "--interval", "0.5", "--setpoint",
+                                   "37.00", "--start-temp", "37.00", "--drift-at", "3:40:3"});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(lab.dir.filePath("incubator.tty")); }));
+    auto recorder = lab.Recorder({"--name", "incubator-3", "--alarm-delay", "0", "--mail-to", "tech@lab.example",
+                                  "--escalate-to", "head@lab.example", "--escalate-after", "1", "--remind-every", "60"});
+    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "tech@lab.example", "deviation alarm raised"); }, kWaitMs))
         << recorder->Errors().toStdString();
     const QList<Mail> first = Mails(lab.mails);
     ASSERT_EQ(first.size(), 1);
-    EXPECT_TRUE(first[0].subject.startsWith("[Harvix] incubator-3: communication alarm raised")) << first[0].subject.toStdString();
+    EXPECT_TRUE(first[0].subject.startsWith("[Harvix] incubator-3: deviation alarm raised (")) << first[0].subject.toStdString();
+    EXPECT_TRUE(first[0].subject.contains(QString::fromUtf8("\u00b0C, setpoint 37.00 \u00b0C)"))) << first[0].subject.toStdString();
     EXPECT_TRUE(first[0].message.contains("Auto-Submitted: auto-generated"));
     EXPECT_TRUE(first[0].message.contains("harvix-ctl ack incubator-3"));
 
-    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "head@lab.example", "communication alarm escalated"); }, kWaitMs))
+    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "head@lab.example", "deviation alarm escalated"); }, kWaitMs))
         << recorder->Errors().toStdString();
     EXPECT_FALSE(AnyMail(lab.mails, "tech@lab.example", "escalated"));
 
     recorder->Signal(SIGUSR1);
-    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "head@lab.example", "communication alarm acknowledged"); }, kWaitMs));
-    EXPECT_TRUE(AnyMail(lab.mails, "tech@lab.example", "communication alarm acknowledged"));
+    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "head@lab.example", "deviation alarm acknowledged"); }, kWaitMs));
+    EXPECT_TRUE(AnyMail(lab.mails, "tech@lab.example", "deviation alarm acknowledged"));
     EXPECT_TRUE(JournalTexts(lab.Journal(), "alarm-acknowledged").join('\n').contains("acknowledged by signal"));
 
-    // The incubator answers again: the alarm is over, for everyone told.
-    Child sim(INCUBATOR_SIM_PATH, {"--link", lab.dir.filePath("incubator.tty"), "--interval", "0.5"});
-    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "head@lab.example", "communication alarm cleared"); }, kWaitMs))
+    // The drift ends: the alarm is over, for everyone told.
+    ASSERT_TRUE(WaitUntil([&] { return AnyMail(lab.mails, "head@lab.example", "deviation alarm cleared"); }, kWaitMs))
         << recorder->Errors().toStdString();
-    EXPECT_TRUE(AnyMail(lab.mails, "tech@lab.example", "communication alarm cleared"));
+    EXPECT_TRUE(AnyMail(lab.mails, "tech@lab.example", "deviation alarm cleared"));
     EXPECT_FALSE(AnyMail(lab.mails, "", "reminder"));
     const QString notified = JournalTexts(lab.Journal(), "notified").join('\n');
-    for (const char* step : {"communication raised by mail: to tech@lab.example",
-                             "communication escalated by mail: to head@lab.example",
-                             "communication cleared by mail: to tech@lab.example, head@lab.example"})
+    for (const char* step : {"deviation raised by mail: to tech@lab.example",
+                             "deviation escalated by mail: to head@lab.example",
+                             "deviation cleared by mail: to tech@lab.example, head@lab.example"})
         EXPECT_TRUE(notified.contains(step)) << step << "\n" << notified.toStdString();
     EXPECT_TRUE(JournalTexts(lab.Journal(), "notify-failed").isEmpty());
 }

@@ -139,6 +139,9 @@ TEST(RecorderSettings, BadUsageIsRefusedWithTheReason)
         {run + QStringList{"--comm-timeout", "2147483648"}, "--comm-timeout: 2147483648 is out of range"},
         {run + QStringList{"--alarm-delay", "4294967296"}, "--alarm-delay: 4294967296 is out of range"},
         {{"--config", longDelay}, "alarms/delay: 2000 is out of range (from 0 to 1440 min)"},
+        {run + QStringList{"--mail-to", "tech@lab.example,bob"}, "--mail-to: 'bob' is not a mail address"},
+        {run + QStringList{"--mail-from", "harvix@lab\nBcc: x@y"}, "--mail-from: "},
+        {run + QStringList{"--alarm-command", "pager --now"}, "--alarm-command: 'pager --now' is not an absolute path"},
         {run + QStringList{"--metrics", "host:9464"}, "--metrics: 'host:9464' is not an address"},
         {run + QStringList{"--config", dir.filePath("missing.conf")}, "--config: cannot read"},
         {{"--config", typo}, "unknown key recorder/prot"},
@@ -168,6 +171,25 @@ TEST(RecorderSettings, UnknownAlarmKeysAndGroupsAreNamed)
                                   config + ": unknown group [alarm] ignored",
                                   config + ": key stray outside any group ignored"};
     EXPECT_EQ(r.warnings, expected) << r.warnings.join('\n').toStdString();
+}
+
+TEST(RecorderSettings, WhoIsToldFromTheFileAndTheOptions)
+{
+    QTemporaryDir dir;
+    const QString config = WriteFile(dir, "notify.conf",
+                                     "[recorder]\nport=p\nlog=x.hvx\n[notify]\n"
+                                     "mail-to=tech@lab.example,night@lab.example\nremind-every=off\n");
+    const RecorderCommandLine r =
+        ParseRecorderCommandLine({"--config", config, "--escalate-to", "head@lab.example", "--escalate-after", "20",
+                                  "--alarm-command", "/usr/local/bin/page", "--sendmail", "/usr/bin/msmtp"});
+    ASSERT_EQ(r.outcome, Outcome::Run) << r.text.toStdString();
+    EXPECT_EQ(r.settings.Notify.mailTo, (QStringList{"tech@lab.example", "night@lab.example"}));
+    EXPECT_EQ(r.settings.Notify.escalateTo, QStringList{"head@lab.example"});
+    EXPECT_EQ(r.settings.Notify.escalateAfterMinutes, 20);
+    EXPECT_EQ(r.settings.Notify.remindEveryMinutes, 0);
+    EXPECT_EQ(r.settings.Notify.command, "/usr/local/bin/page");
+    EXPECT_EQ(r.settings.Notify.sendmail, "/usr/bin/msmtp");
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('\n').toStdString();
 }
 
 TEST(RecorderSettings, HelpAndVersion)

@@ -286,6 +286,8 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
         d->High->setValue(37.8);
         d->Delay->setValue(2);
         d->CommunicationOn->setChecked(false);
+        d->MailTo->setText("tech@lab.example, night@lab.example");
+        d->RemindEvery->setValue(0);
         d->Ok->click();
     };
     frame->AlarmSettings1->trigger();
@@ -297,6 +299,23 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
     QSettings kept(config.filePath("harvix/harvix.ini"), QSettings::IniFormat);
     EXPECT_EQ(kept.value("alarms/high").toString(), "37.8");
     EXPECT_EQ(kept.value("alarms/communication").toString(), "off");
+    EXPECT_EQ(kept.value("notify/mail-to").toStringList(), (QStringList{"tech@lab.example", "night@lab.example"}));
+    EXPECT_EQ(kept.value("notify/remind-every").toString(), "off");
+    EXPECT_EQ(w.Engine().Notifier().Settings().mailTo, (QStringList{"tech@lab.example", "night@lab.example"}));
+
+    // An address that does not read changes nothing, and says why.
+    dialogs.Messages.clear();
+    dialogs.OnShowModal = [](QWidget* shown) {
+        auto* d = qobject_cast<AlarmSettingsDialog*>(shown);
+        d->MailTo->setText("tech@lab.example, bob");
+        d->HighOn->setChecked(false);
+        d->Ok->click();
+    };
+    frame->AlarmSettings1->trigger();
+    EXPECT_TRUE(w.Engine().Alarms.Settings().highOn);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_TRUE(dialogs.Messages[0].Text.contains("mail-to: 'bob' is not a mail address"))
+        << dialogs.Messages[0].Text.toStdString();
 
     // Cancel changes nothing.
     dialogs.OnShowModal = [](QWidget* shown) {
