@@ -1,7 +1,9 @@
 // The block list of the interface window and the graph's switch between the
 // live window and a chosen block.
 #include "InterfaceFixture.h"
+#include "Application.h"
 #include "Errors.h"
+#include "ListBoxWays.h"
 #include "LogFile.h"
 
 #include <QFile>
@@ -134,4 +136,68 @@ TEST_F(BlockList, AFileWithoutAWholeRecordLeavesOnlyCurrentBlockAndNoSelection)
     EXPECT_EQ(f.ListBox1->count(), 1);
     EXPECT_EQ(f.ListBox1->ItemIndex(), -1);
     EXPECT_EQ(f.Label16->text(), before);
+}
+
+namespace {
+
+// What the table shows for entry `entry` of the block list: nothing for
+// "Current Block" (the graph draws the live window), else that block's first sample.
+QString ShownFor(int entry)
+{
+    return entry == 0 ? QString() : QString::number(10 + 10 * entry) + ".00";
+}
+
+}  // namespace
+
+TEST_F(BlockList, EveryWayOfHighlightingAnEntryShowsThatBlock)
+{
+    using namespace listbox_ways;
+    f.RefreshBlockList();
+    TListBox& list = *f.ListBox1;
+    ASSERT_EQ(list.count(), 4);
+    ASSERT_LT(CentreOf(list, 3).y() + 10, EmptyPart(list).y()) << "no empty part below";
+
+    for (const Way& way : HighlightingWays()) {
+        SCOPED_TRACE(way.Name);
+        const int from = EntryOf(list, way.From);
+        const int to = EntryOf(list, way.To);
+        Click(list, from);
+        ASSERT_EQ(list.ItemIndex(), from);
+        ASSERT_EQ(f.StringGrid2->Cells(1, 1).toStdString(), ShownFor(from).toStdString());
+
+        ClickCounter clicks(list);
+        way.Act(list, from, to);
+        FlushErrorReports();
+
+        EXPECT_EQ(list.ItemIndex(), to);
+        EXPECT_EQ(clicks.Count, 1);
+        EXPECT_EQ(f.StringGrid2->Cells(1, 1).toStdString(), ShownFor(to).toStdString());
+    }
+
+    // Setting the highlight from code runs no handler.
+    ClickCounter clicks(list);
+    list.SetItemIndex(2);
+    list.SetItemIndex(-1);
+    list.setCurrentRow(3);
+    EXPECT_EQ(clicks.Count, 0);
+    EXPECT_TRUE(fx.Dialogs.Messages.empty());
+}
+
+TEST_F(BlockList, RightAndMiddleClicksAndCtrlLeaveTheHighlightedBlockShown)
+{
+    using namespace listbox_ways;
+    f.RefreshBlockList();
+    TListBox& list = *f.ListBox1;
+    for (const Way& way : WaysThatKeepTheHighlight()) {
+        SCOPED_TRACE(way.Name);
+        const int from = EntryOf(list, way.From);
+        Click(list, from);
+        ASSERT_EQ(list.ItemIndex(), from);
+
+        way.Act(list, from, from);
+        FlushErrorReports();
+
+        EXPECT_EQ(list.ItemIndex(), from);
+        EXPECT_EQ(f.StringGrid2->Cells(1, 1).toStdString(), ShownFor(from).toStdString());
+    }
 }

@@ -3,9 +3,10 @@
 #include "Application.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
@@ -325,6 +326,13 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int pixels
 TListBox::TListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Whatever moves the highlight while the user's input is being handled
+    // (Qt's press, drag, release, key, keyboard search, input method) is the
+    // user's doing; anything else is code's.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (userInput_ > 0)
+            moved_ = true;
+    });
 }
 
 int TListBox::ItemIndex() const
@@ -335,12 +343,14 @@ int TListBox::ItemIndex() const
 
 void TListBox::SetItemIndex(int index)
 {
+    const int depth = std::exchange(userInput_, 0);
     if (index < 0 || index >= count()) {
         setCurrentRow(-1);
         clearSelection();
     } else {
         setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
     }
+    userInput_ = depth;
 }
 
 QString TListBox::Item(int index) const
@@ -355,28 +365,102 @@ void TListBox::Click()
         RunHandler(OnClick);
 }
 
-void TListBox::mousePressEvent(QMouseEvent* e)
+namespace {
+
+bool IsUserInput(const QEvent* e)
 {
-    QListWidget::mousePressEvent(e);
-    pressedOnItem_ = e->button() == Qt::LeftButton && itemAt(e->position().toPoint());
+    return e->isInputEvent() || e->type() == QEvent::InputMethod;
 }
 
-void TListBox::mouseReleaseEvent(QMouseEvent* e)
+}  // namespace
+
+template <typename Base>
+bool TListBox::HandleUserInput(Base&& base)
 {
-    QListWidget::mouseReleaseEvent(e);
-    // The highlight follows the pointer while the button is down: the entry
-    // under it at the release is the one chosen.
-    if (e->button() == Qt::LeftButton && pressedOnItem_ && ItemIndex() >= 0)
-        Click();
+    ++userInput_;
+    const bool handled = base();
+    --userInput_;
+    if (userInput_ == 0 && !leftDown_ && moved_) {
+        moved_ = false;
+        if (ItemIndex() >= 0)
+            Click();
+    }
+    return handled;
+}
+
+void TListBox::EndLeftGesture(bool releasedHere)
+{
+    if (!leftDown_)
+        return;
+    leftDown_ = false;
+    const bool chosen = moved_ || (releasedHere && pressedOnItem_);
+    moved_ = false;
     pressedOnItem_ = false;
+    if (chosen && ItemIndex() >= 0)
+        Click();
 }
 
-void TListBox::keyPressEvent(QKeyEvent* e)
+bool TListBox::event(QEvent* e)
 {
-    const int before = ItemIndex();
-    QListWidget::keyPressEvent(e);
-    if (ItemIndex() != before && ItemIndex() >= 0)
-        Click();
+    // Focus taken under a held button (a box opening): the release will go
+    // to the box, and the gesture ends here.
+    if (e->type() == QEvent::FocusOut)
+        EndLeftGesture(false);
+    if (!IsUserInput(e))
+        return QListWidget::event(e);
+    return HandleUserInput([&] { return QListWidget::event(e); });
+}
+
+bool TListBox::viewportEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto* m = static_cast<const QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton) {
+            // Other buttons neither move the highlight nor end a gesture of
+            // the left one; the list has no menu of its own.
+            e->accept();
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease)
+            break;
+        // A gesture whose release went elsewhere ends before the next. A
+        // double click is the second press of a pair whose first was
+        // announced at its release: it chooses anew only if it moves the
+        // highlight (Qt takes it as a press when it falls on another entry).
+        EndLeftGesture(false);
+        leftDown_ = true;
+        pressedOnItem_ =
+            e->type() == QEvent::MouseButtonPress && itemAt(m->position().toPoint()) != nullptr;
+        break;
+    }
+    case QEvent::MouseMove:
+        // The release of a gesture went elsewhere and the focus stayed.
+        if (!(static_cast<const QMouseEvent*>(e)->buttons() & Qt::LeftButton))
+            EndLeftGesture(false);
+        break;
+    default:
+        break;
+    }
+    if (!IsUserInput(e))
+        return QListWidget::viewportEvent(e);
+    const bool handled = HandleUserInput([&] { return QListWidget::viewportEvent(e); });
+    if (e->type() == QEvent::MouseButtonRelease)
+        EndLeftGesture(true);
+    return handled;
+}
+
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* e) const
+{
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, e);
+    // Qt clears the highlight on Ctrl with a click or Space on the
+    // highlighted entry; a classic list box keeps it.
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }
 
 QLabel* MakeCaptionLabel(QWidget* parent, const QString& text, int y, const QColor& color)

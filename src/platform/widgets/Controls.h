@@ -89,11 +89,23 @@ public:
     void SelectRow(int row);
 };
 
-// A list box whose OnClick fires on the user's choice (mouse or keyboard)
-// only; setting the selection in code does not fire it. The chosen entry is
-// the highlighted one: a press on one entry and a release on another chooses
-// the second, and focus arriving by Tab, which makes an entry current
-// without highlighting it, chooses nothing.
+// A classic list box: at most one entry is highlighted, the highlighted entry
+// is the chosen one, and OnClick runs whenever the user chooses an entry,
+// whatever the means, so that what a window shows is always the highlighted
+// entry:
+//  - a gesture of the left button (a press anywhere in the list, on an entry
+//    or on its empty part, any drag, the release) runs it once, at its end,
+//    for the entry then highlighted: when it moved the highlight, or began
+//    with a press on an entry (a click on the highlighted entry chooses it
+//    again). A gesture whose release goes elsewhere (a box opened under the
+//    held button) ends when the list loses the focus;
+//  - a key or a typed text (through an input method too) that moves the
+//    highlight runs it at once.
+// The right and middle buttons leave the highlight as it is, and so do Ctrl
+// with a click or Space on the highlighted entry: the user cannot clear it.
+// A highlight set from code (SetItemIndex, QListWidget's own setters, clear)
+// runs nothing, and neither does focus arriving by Tab, which makes an entry
+// current without highlighting it.
 class TListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -106,13 +118,23 @@ public:
     std::function<void()> OnClick;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* e) const override;
 
 private:
+    // Handles one of the user's input events with `base`; the highlight it
+    // moves is announced after it, unless a left button gesture goes on.
+    template <typename Base>
+    bool HandleUserInput(Base&& base);
+    void EndLeftGesture(bool releasedHere);
     void Click();
-    bool pressedOnItem_ = false;
+
+    int userInput_ = 0;           // depth of the user's input events being handled
+    bool moved_ = false;          // the user moved the highlight; OnClick has not run since
+    bool leftDown_ = false;       // a gesture of the left button is under way
+    bool pressedOnItem_ = false;  // it began with a press on an entry
 };
 
 // A status text made of a name and a state ("ttyUSB0" and " Port Open
