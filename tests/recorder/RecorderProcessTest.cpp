@@ -45,20 +45,6 @@ QStringList Args(const QTemporaryDir& dir, const QString& log)
     return {"--port", dir.filePath("no-such-port"), "--log", log, "--events", dir.filePath("events.log")};
 }
 
-// Runs under an accelerated clock, so that logged minutes come several times
-// a second. faketime's library is preloaded by env, which becomes the
-// recorder, so that signals reach the recorder itself (the faketime command
-// would stand between them); the sanitizer runtime must let it load first.
-// The recorder runs on GLib's event loop here: faketime speeds up the
-// millisecond time-outs of poll(2), which that loop uses, but lets some
-// ppoll(2) time-outs of Qt's own loop through at real length, a minute and
-// more of the fast clock, so minutes would go unlogged for the clock's sake.
-const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
-const QStringList kFastClock{"env", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" + kFaketimeLibrary,
-                             "FAKETIME=+0 x600", "QT_NO_GLIB="};
-
-bool HaveFaketime() { return QFileInfo::exists(kFaketimeLibrary); }
-
 QStringList JournalWords(const QString& path)
 {
     QStringList words;
