@@ -72,9 +72,9 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
             if (event->time.utcMs < *fromMs)
                 continue;
         }
-        std::fwrite(raw.constData(), 1, static_cast<size_t>(raw.size()), io.out);
+        io.out.Write(raw);
         if (!raw.endsWith('\n'))
-            std::fputc('\n', io.out);
+            io.out.Write("\n");
     }
     if (skipped > 0)
         io.Err(QString("%1: %2 lines that are not events left out\n").arg(path).arg(skipped));
