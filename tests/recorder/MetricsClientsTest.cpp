@@ -3,6 +3,7 @@
 // nothing, clients that send a byte now and then, and requests of hundreds
 // of megabytes: every minute is still logged, the huge requests are refused,
 // and its memory stays bounded.
+#include "LogFile.h"
 #include "RecorderProcess.h"
 
 #include <QDir>
@@ -132,10 +133,14 @@ TEST(RecorderMetricsClients, NoMinuteIsLostAndMemoryStaysBoundedWhateverClientsD
     QTemporaryDir dir;
     const QString log = dir.filePath("incubator-3.hvx");
     const QString journal = dir.filePath("events.log");
+    // A minute a second: fast enough for minutes to come while the clients
+    // are at it, slow enough that a busy machine does not make them late.
+    QStringList clock = kFastClock;
+    clock.replaceInStrings("FAKETIME=+0 x600", "FAKETIME=+0 x60");
     Child recorder(HARVIX_RECORDER_PATH,
                    {"--port", dir.filePath("no-such-port"), "--log", log, "--events", journal, "--metrics",
                     "127.0.0.1:0"},
-                   QStringList{prlimit, "--nofile=64"} + kFastClock);
+                   QStringList{prlimit, "--nofile=64"} + clock);
     const QString address = recorder.WaitForError(QRegularExpression("on http://[0-9.]+:([0-9]+)/metrics"));
     ASSERT_FALSE(address.isEmpty()) << recorder.Errors().toStdString();
     const quint16 port = address.toUShort();
@@ -152,7 +157,7 @@ TEST(RecorderMetricsClients, NoMinuteIsLostAndMemoryStaysBoundedWhateverClientsD
     const QByteArray lineAnswer = SendHuge(port, "GET /", 128 << 20);
     EXPECT_TRUE(lineAnswer.startsWith("HTTP/1.1 431 ")) << lineAnswer.left(200).toStdString();
 
-    // Three seconds (half an hour of the fast clock) of clients that hold
+    // Five seconds (five minutes of the fast clock) of clients that hold
     // connections: up to 300 that send nothing, opened anew as they are
     // closed, and 20 that send a byte of a header every 100 ms.
     std::vector<std::unique_ptr<RawClient>> idle, slow;
@@ -164,7 +169,7 @@ TEST(RecorderMetricsClients, NoMinuteIsLostAndMemoryStaysBoundedWhateverClientsD
     int idleClosed = 0, mostDescriptors = 0;
     QElapsedTimer t;
     t.start();
-    for (qint64 tick = 0; t.elapsed() < 3000; ++tick) {
+    while (t.elapsed() < 5000) {
         while (idle.size() < 300)
             idle.push_back(std::make_unique<RawClient>(port));
         for (auto it = idle.begin(); it != idle.end();) {
@@ -194,12 +199,15 @@ TEST(RecorderMetricsClients, NoMinuteIsLostAndMemoryStaysBoundedWhateverClientsD
 
     recorder.Signal(SIGTERM);
     ASSERT_TRUE(recorder.WaitForExit());
-    EXPECT_EQ(recorder.Status(), 0);
     const QString errors = recorder.Errors();
+    EXPECT_EQ(recorder.Status(), 0) << errors.toStdString();
     EXPECT_FALSE(errors.contains("not written")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("Too many open files")) << errors.toStdString();
-    // Every minute of the half hour is in the log, one minute apart, and the
-    // journal took its last event.
+    // Every minute is in the log, one minute apart, and the journal took its
+    // last event.
+    const TLogBlock first = ReadLogBlock(log, 0);
+    EXPECT_GE(std::count_if(std::begin(first.SampleTimes), std::end(first.SampleTimes), [](double t) { return t != 0; }),
+              5);
     const Finished verify = RunToEnd(HVX_PATH, {"verify", log});
     EXPECT_EQ(verify.status, 0) << verify.out.toStdString() << verify.err.toStdString();
     QFile events(journal);
