@@ -56,9 +56,9 @@ struct Running : QProcess {
 TEST(SessionBusStart, TheWindowAppearsWhenTheSessionBusNeverAnswers)
 {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    const QString xwininfo = QStandardPaths::findExecutable("xwininfo");
-    if (xvfb.isEmpty() || xwininfo.isEmpty())
-        GTEST_SKIP() << "Xvfb and xwininfo are not installed (Debian packages xvfb, x11-utils)";
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are not installed (Debian packages xvfb, xdotool)";
     QTemporaryDir dir;
 
     // The X server takes a free display and writes its number.
@@ -91,16 +91,20 @@ TEST(SessionBusStart, TheWindowAppearsWhenTheSessionBusNeverAnswers)
     harvix.start(HARVIX_PATH, {"--metrics", QString("127.0.0.1:%1").arg(port), "--events", journal});
     ASSERT_TRUE(harvix.waitForStarted());
 
-    // Its event loop runs (the metrics answer) and its frame is on the screen.
+    // Its event loop runs (the metrics answer) and its first window (the
+    // splash, in front of the frame) is on the screen.
     EXPECT_TRUE(WaitFor([&] { return HttpFetch(QString("http://127.0.0.1:%1/metrics").arg(port), "GET", 1000).status == 200; },
                         30000))
         << "no answer from the program: " << harvix.readAllStandardError().toStdString();
     EXPECT_TRUE(WaitFor(
         [&] {
-            QProcess info;
-            info.start(xwininfo, {"-display", display, "-root", "-tree"});
-            info.waitForFinished(10000);
-            return info.readAllStandardOutput().contains("\"Harvix Incubator Logging Software\"");
+            QProcess search;
+            QProcessEnvironment onDisplay = QProcessEnvironment::systemEnvironment();
+            onDisplay.insert("DISPLAY", display);
+            search.setProcessEnvironment(onDisplay);
+            search.start(xdotool, {"search", "--onlyvisible", "--pid", QString::number(harvix.processId())});
+            search.waitForFinished(10000);
+            return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
         },
         10000));
     QFile events(journal);
