@@ -1,5 +1,6 @@
 #include "MetricsServer.h"
 
+#include "ConnectionGate.h"
 #include "Exposition.h"
 #include "ListenAddress.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 // One path and one method: answered directly, without QHttpServer's router,
 // whose rules are regular expressions (and PCRE2 pages in every recorder).
+// Requests come whole and within bounds (ConnectionGate.h), one for each
+// connection.
 class MetricsHttp final : public QAbstractHttpServer {
 public:
     MetricsHttp(MetricsServer::EngineSource engine, QString incubatorName)
@@ -24,19 +27,26 @@ protected:
     {
         if (request.url().path() != "/metrics")
             return false;
-        QHttpServerResponder responder = makeResponder(request, socket);
-        if (request.method() != QHttpServerRequest::Method::Get) {
-            responder.write({{"Allow", "GET"}}, QHttpServerResponder::StatusCode::MethodNotAllowed);
-            return true;
+        {
+            QHttpServerResponder responder = makeResponder(request, socket);
+            if (request.method() != QHttpServerRequest::Method::Get) {
+                responder.write({{"Allow", "GET"}, {"Connection", "close"}},
+                                QHttpServerResponder::StatusCode::MethodNotAllowed);
+            } else {
+                const Acquisition* engine = engine_ ? engine_() : nullptr;
+                responder.write(
+                    ExpositionText(incubatorName_, engine ? std::optional(MetricsOf(*engine)) : std::nullopt),
+                    {{"Content-Type", kExpositionContentType}, {"Connection", "close"}});
+            }
         }
-        const Acquisition* engine = engine_ ? engine_() : nullptr;
-        responder.write(ExpositionText(incubatorName_, engine ? std::optional(MetricsOf(*engine)) : std::nullopt),
-                        kExpositionContentType);
+        ConnectionGate::Finish(socket, this);
         return true;
     }
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
-        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+        makeResponder(request, socket)
+            .write({{"Connection", "close"}}, QHttpServerResponder::StatusCode::NotFound);
+        ConnectionGate::Finish(socket, this);
     }
 
 private:
@@ -47,7 +57,8 @@ private:
 }  // namespace
 
 std::unique_ptr<MetricsServer> MetricsServer::Start(const QString& address, EngineSource engine,
-                                                    const QString& incubatorName, QString& error)
+                                                    const QString& incubatorName, QString& error,
+                                                    const ConnectionLimits& limits)
 {
     QString problem;
     const std::optional<ListenAddress> where = ParseListenAddress(address, problem);
@@ -57,7 +68,7 @@ std::unique_ptr<MetricsServer> MetricsServer::Start(const QString& address, Engi
     }
     // Listening first on a server of our own: the HTTP server's listen()
     // would not say why it could not.
-    auto tcp = std::make_unique<QTcpServer>();
+    auto tcp = std::make_unique<ConnectionGate>(limits);
     if (!tcp->listen(where->Host, where->Port)) {
         error = QString("metrics: cannot listen on %1: %2")
                     .arg(ListenAddressText(where->Host, where->Port), tcp->errorString());
@@ -65,6 +76,7 @@ std::unique_ptr<MetricsServer> MetricsServer::Start(const QString& address, Engi
     }
     std::unique_ptr<MetricsServer> server(new MetricsServer);
     server->address_ = ListenAddressText(where->Host, tcp->serverPort());
+    server->maxConnections_ = tcp->MaxConnections();
     server->http_ = std::make_unique<MetricsHttp>(std::move(engine), incubatorName);
     server->http_->bind(tcp.release());  // the HTTP server takes it as its child
     return server;

@@ -7,6 +7,7 @@
 #include "MetricsServer.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
+#include "SessionBusProbe.h"
 #include "ShellOptions.h"
 #include "Unit2.h"
 #include "Unit1.h"
@@ -28,6 +29,13 @@ int main(int argc, char** argv)
         std::fputs(early.output.toLocal8Bit().constData(), stdout);
         return 0;
     }
+
+    // Before Qt connects to the session bus and waits on it (SessionBusProbe.h).
+    constexpr int kSessionBusWaitMs = 2000;
+    const QByteArray sessionBus = SessionBusAddress();
+    const bool sessionBusAnswered = SessionBusAnswers(sessionBus, kSessionBusWaitMs);
+    if (!sessionBusAnswered)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus);
 
     HarvixApplication app(argc, argv);
     QApplication::setApplicationName("harvix");
@@ -66,6 +74,14 @@ int main(int argc, char** argv)
     // Every error the user is shown goes into the journal as well, repeats
     // included.
     SetErrorReportListener([&](const QString& text) { journal.Write(clock.Now(), JournalWord::Error, text); });
+    if (!sessionBusAnswered) {
+        const QString note = QString("The desktop's session bus (%1) did not answer within %2 s: started without it "
+                                     "(no accessibility bridge, menus in the window)")
+                                 .arg(QString::fromUtf8(sessionBus))
+                                 .arg(kSessionBusWaitMs / 1000);
+        std::fprintf(stderr, "harvix: %s\n", note.toLocal8Bit().constData());
+        journal.Write(clock.Now(), JournalWord::Error, note);
+    }
 
     TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal});
     shownFrame = &frame;

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <csignal>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +37,32 @@ Result RunHvx(const QStringList& arguments, const QString& locale = "C")
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// hvx with its standard output on `outFile` (/dev/full), or, without one,
+// into a pipe whose reader has gone, as after `| head`.
+Result RunHvxInto(const QStringList& arguments, const QString& outFile)
+{
+    QProcess process;
+    int ends[2] = {-1, -1};
+    if (outFile.isEmpty()) {
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return {};
+        ::close(ends[0]);
+        process.setChildProcessModifier([w = ends[1]] {
+            ::dup2(w, STDOUT_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        });
+    } else {
+        process.setStandardOutputFile(outFile);
+    }
+    process.start(HVX_PATH, arguments);
+    const bool finished = process.waitForFinished(60000);
+    if (ends[1] >= 0)
+        ::close(ends[1]);
+    if (!finished || process.exitStatus() != QProcess::NormalExit)
+        return {-1, {}, QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), {}, QString::fromUtf8(process.readAllStandardError())};
 }
 
 // One 3648-byte record: 120 temperature slots of 11 bytes at 0, 120 setpoint
@@ -257,6 +286,47 @@ TEST_F(HvxTool, HelpDocumentsTheCommandsTheKeysAndNull)
     for (const char* word : {"hvx list FILE", "hvx dump FILE K", "sample_times", "min_temp_time",
                              "null", "Exit status"})
         EXPECT_TRUE(r.out.contains(word)) << word;
+}
+
+// Output that does not arrive is a failure, whichever command wrote it:
+// into a full disk, status 1 and the reason on standard error; into a pipe
+// whose reader has gone, status 1 without a word (the reader went on
+// purpose), and never death by SIGPIPE.
+TEST_F(HvxTool, OutputThatCannotBeWrittenFailsEveryCommand)
+{
+    // Two records of 120 minutes, the second with five minutes missing in
+    // its middle: a finding for verify.
+    RecordBytes first, second;
+    for (int i = 0; i < 120; ++i) {
+        first.Temperature(i, 5, "37.00").Setpoint(i, 5, "37.00").SampleTime(i, kDay + 0.375 + i / 1440.0);
+        second.Temperature(i, 5, "36.50").Setpoint(i, 5, "37.00").SampleTime(i, kDay + 0.5 + (i + (i >= 60) * 5) / 1440.0);
+    }
+    first.Period(kDay + 0.375, kDay + 0.375 + 119 / 1440.0);
+    second.Period(kDay + 0.5, kDay + 0.5 + 124 / 1440.0);
+    const QString log = Write("log.hvx", first.Bytes() + second.Bytes());
+    const QString journal =
+        Write("events.log", QByteArray("2026-12-16T09:00:00+01:00\tport-opened\t/dev/ttyUSB0 opened\n").repeated(2000));
+    const struct {
+        QStringList arguments;
+        int status;  // when the output arrives
+    } cases[] = {
+        {{"list", log}, 0},   {{"dump", log, "1"}, 0},  {{"export", log, "0"}, 0}, {{"csv", log}, 0},
+        {{"verify", log}, 1}, {{"events", journal}, 0}, {{"--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Result written = RunHvx(c.arguments);
+        EXPECT_EQ(written.status, c.status) << written.err.toStdString();
+        EXPECT_FALSE(written.out.isEmpty());
+
+        const Result full = RunHvxInto(c.arguments, "/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_TRUE(full.err.contains("hvx: standard output: No space left on device\n")) << full.err.toStdString();
+
+        const Result closed = RunHvxInto(c.arguments, {});
+        EXPECT_EQ(closed.status, 1) << "-1: ended by a signal";
+        EXPECT_FALSE(closed.err.contains("standard output")) << closed.err.toStdString();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -10,6 +11,20 @@
 
 #include <csignal>
 #include <functional>
+
+// Runs under an accelerated clock, so that logged minutes come several times
+// a second. faketime's library is preloaded by env, which becomes the
+// recorder, so that signals reach the recorder itself (the faketime command
+// would stand between them); the sanitizer runtime must let it load first.
+// The recorder runs on GLib's event loop here: faketime speeds up the
+// millisecond time-outs of poll(2), which that loop uses, but lets some
+// ppoll(2) time-outs of Qt's own loop through at real length, a minute and
+// more of the fast clock, so minutes would go unlogged for the clock's sake.
+inline const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+inline const QStringList kFastClock{"env", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" + kFaketimeLibrary,
+                                    "FAKETIME=+0 x600", "QT_NO_GLIB="};
+
+inline bool HaveFaketime() { return QFileInfo::exists(kFaketimeLibrary); }
 
 // Polls `condition` (running the event loop meanwhile) until it holds or
 // `timeoutMs` pass.
@@ -76,6 +91,7 @@ public:
     void Signal(int signalNumber) { ::kill(static_cast<pid_t>(process_.processId()), signalNumber); }
     bool WaitForExit(int timeoutMs = 10000) { return process_.waitForFinished(timeoutMs); }
     bool Running() const { return process_.state() == QProcess::Running; }
+    qint64 Pid() const { return process_.processId(); }
     int Status() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
     // What it wrote on standard error so far.
     const QString& Errors()

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray FileBytes(const QString& path)
@@ -44,20 +47,6 @@ QStringList Args(const QTemporaryDir& dir, const QString& log)
 {
     return {"--port", dir.filePath("no-such-port"), "--log", log, "--events", dir.filePath("events.log")};
 }
-
-// Runs under an accelerated clock, so that logged minutes come several times
-// a second. faketime's library is preloaded by env, which becomes the
-// recorder, so that signals reach the recorder itself (the faketime command
-// would stand between them); the sanitizer runtime must let it load first.
-// The recorder runs on GLib's event loop here: faketime speeds up the
-// millisecond time-outs of poll(2), which that loop uses, but lets some
-// ppoll(2) time-outs of Qt's own loop through at real length, a minute and
-// more of the fast clock, so minutes would go unlogged for the clock's sake.
-const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
-const QStringList kFastClock{"env", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" + kFaketimeLibrary,
-                             "FAKETIME=+0 x600", "QT_NO_GLIB="};
-
-bool HaveFaketime() { return QFileInfo::exists(kFaketimeLibrary); }
 
 QStringList JournalWords(const QString& path)
 {
@@ -183,6 +172,64 @@ TEST(RecorderProcess, SigUsr1AcknowledgesTheAlarms)
     EXPECT_TRUE(recorder.Running());
     EXPECT_FALSE(recorder.WaitForError(QRegularExpression("(Alarm acknowledged: communication)")).isEmpty())
         << recorder.Errors().toStdString();
+}
+
+// A storm of stop signals, sent for as long as the recorder lives, stops it
+// once: one message, status 0, a whole log.
+TEST(RecorderProcess, AStormOfStopSignalsStopsItOnce)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("a.hvx");
+    Child recorder(HARVIX_RECORDER_PATH, Args(dir, log));
+    ASSERT_FALSE(recorder.WaitForError(QRegularExpression("(into .*, record 0)")).isEmpty())
+        << recorder.Errors().toStdString();
+    const auto pid = static_cast<pid_t>(recorder.Pid());
+    // Until it is gone: a process that has ended stays a zombie, which takes
+    // signals, until it is waited for, and it is not waited for here.
+    const auto ended = [pid] {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        return !stat.open(QIODevice::ReadOnly) || QString::fromLatin1(stat.readAll()).section(") ", 1, 1).startsWith('Z');
+    };
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; !ended() && t.elapsed() < 10000; ++i)
+        for (int k = 0; k < 50; ++k)
+            ::kill(pid, SIGTERM);
+    ASSERT_TRUE(recorder.WaitForExit());
+    EXPECT_EQ(recorder.Status(), 0);
+    EXPECT_EQ(recorder.Errors().count("Stopping on SIGTERM"), 1) << recorder.Errors().toStdString();
+    EXPECT_EQ(FileSize(log) % kLogRecordSize, 0);
+}
+
+// Run by hand with its messages into a pipe whose reader goes away, the
+// recorder is not ended by its next message: it stops on SIGTERM as ever.
+TEST(RecorderProcess, AClosedPipeOnStandardErrorDoesNotEndIt)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("a.hvx");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    QProcess recorder;
+    recorder.setChildProcessModifier([w = ends[1]] {
+        ::dup2(w, STDERR_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+    });
+    recorder.start(HARVIX_RECORDER_PATH, Args(dir, log));
+    ASSERT_TRUE(recorder.waitForStarted());
+    ::close(ends[1]);
+    // Its first lines are read, then the reader goes.
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; !said.contains("record 0") && (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(ends[0]);
+    ASSERT_TRUE(said.contains("record 0")) << said.toStdString();
+
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);  // says "Stopping on SIGTERM" first
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    EXPECT_EQ(recorder.exitStatus(), QProcess::NormalExit) << "ended by signal " << recorder.exitCode();
+    EXPECT_EQ(recorder.exitCode(), 0);
+    EXPECT_EQ(JournalWords(dir.filePath("events.log")).last(), "logging-stopped");
 }
 
 TEST(RecorderProcess, RefusalsSayWhyWithTheirStatus)

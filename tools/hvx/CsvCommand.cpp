@@ -3,8 +3,6 @@
 #include "HvxLogOptions.h"
 #include "MinuteCsv.h"
 
-#include <QFile>
-
 QString CsvCommandHelp()
 {
     return "Writes every logged minute of the file, in time order, as CSV (RFC 4180,\n"
@@ -39,19 +37,12 @@ int RunCsvCommand(const QStringList& arguments, const HvxStreams& io)
     if (!parsed)
         return HvxBadUsage(io, error);
 
-    QFile out;
-    if (!out.open(io.out, QIODevice::WriteOnly)) {
-        io.Err("hvx: cannot write to standard output\n");
-        return kHvxFailed;
-    }
     try {
         WriteMinuteCsv(parsed->file, parsed->range, parsed->zone, parsed->flags.contains("--utc") ? CsvTimes::Utc : CsvTimes::Local,
-                       out);
+                       io.out);
     } catch (const HarvixError& e) {
-        out.close();
         io.Err(HvxFileErrorText(parsed->file, e) + '\n');
         return kHvxFailed;
     }
-    out.close();
     return kHvxOk;
 }

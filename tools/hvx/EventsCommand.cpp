@@ -67,7 +67,7 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
                 continue;
         }
         raw.append('\n');
-        std::fwrite(raw.constData(), 1, static_cast<size_t>(raw.size()), io.out);
+        io.out.Write(raw);
     }
     if (skipped > 0)
         io.Err(QString("%1: %2 lines that are not events left out\n").arg(path).arg(skipped));

@@ -5,8 +5,6 @@
 #include "ExportFile.h"
 #include "LogFile.h"
 
-#include <cerrno>
-
 QString ExportCommandHelp()
 {
     return "Writes record K (counting from 0) as the history window's \"View in\n"
@@ -20,18 +18,6 @@ QString ExportCommandHelp()
            "name (a hard link too), is refused and left as it is.";
 }
 
-namespace {
-
-void WriteToStream(std::FILE* stream, const QByteArray& bytes)
-{
-    errno = 0;
-    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    if (std::fflush(stream) != 0 || written != static_cast<size_t>(bytes.size()))
-        RaiseLastOSError(errno != 0 ? errno : EIO);
-}
-
-}  // namespace
-
 int RunExportCommand(const QStringList& arguments, const HvxStreams& io)
 {
     int index = 0;
@@ -43,6 +29,6 @@ int RunExportCommand(const QStringList& arguments, const HvxStreams& io)
     if (arguments.size() > 2)
         WriteExportFile(arguments.at(2), bytes, arguments.at(0), ExportLinks::Follow);
     else
-        WriteToStream(io.out, bytes);
+        io.out.Write(bytes);
     return kHvxOk;
 }

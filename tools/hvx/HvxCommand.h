@@ -1,5 +1,7 @@
 #pragma once
 // The subcommands of hvx and what they share: exit statuses and output.
+#include "HvxOutput.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -11,9 +13,11 @@ enum HvxStatus {
     kHvxBadUsage = 2,  // unknown command, wrong arguments
 };
 
-// Both streams take UTF-8.
+// Both streams take UTF-8. Everything a command prints goes through `out`,
+// whose failures end the command (HvxOutput.h); messages go to `err`, which
+// nothing is left to report a failure of.
 struct HvxStreams {
-    std::FILE* out = stdout;
+    HvxOutput& out;
     std::FILE* err = stderr;
     void Out(const QString& text) const;
     void Err(const QString& text) const;
@@ -33,6 +37,9 @@ struct HvxCommand {
 const std::vector<HvxCommand>& HvxCommands();
 
 // Runs one command line (without the program name); returns the exit status.
+// Output that could not be written makes it 1, with a message naming the
+// problem; output that went into a closed pipe makes it 1 without one, the
+// reader having gone on purpose (`hvx csv log.hvx | head`).
 int RunHvx(const QStringList& arguments, const HvxStreams& io);
 
 // Reports wrong usage: the reason and the usage lines on standard error.

@@ -4,12 +4,13 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 void HvxStreams::Out(const QString& text) const
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+    out.Write(text.toUtf8());
 }
 
 void HvxStreams::Err(const QString& text) const
@@ -70,7 +71,23 @@ bool ParseRecordIndex(const QString& text, int& index)
     return ok;
 }
 
-int RunHvx(const QStringList& arguments, const HvxStreams& io)
+namespace {
+
+int RunCommand(const HvxCommand& c, const QStringList& arguments, const HvxStreams& io)
+{
+    try {
+        return c.run(arguments, io);
+    } catch (const EInOutError& e) {
+        io.Err(MessageNamingFile(e) + '\n');
+    } catch (const HarvixError& e) {
+        io.Err(e.Message() + '\n');
+    } catch (const std::exception& e) {
+        io.Err(QString::fromUtf8(e.what()) + '\n');
+    }
+    return kHvxFailed;
+}
+
+int Dispatch(const QStringList& arguments, const HvxStreams& io)
 {
     if (arguments.isEmpty())
         return HvxBadUsage(io, "no command given");
@@ -87,16 +104,22 @@ int RunHvx(const QStringList& arguments, const HvxStreams& io)
         const QStringList rest = arguments.mid(1);
         if (rest.size() < c.minArguments || rest.size() > c.maxArguments)
             return HvxBadUsage(io, QString("wrong number of arguments for %1").arg(name));
-        try {
-            return c.run(rest, io);
-        } catch (const EInOutError& e) {
-            io.Err(MessageNamingFile(e) + '\n');
-        } catch (const HarvixError& e) {
-            io.Err(e.Message() + '\n');
-        } catch (const std::exception& e) {
-            io.Err(QString::fromUtf8(e.what()) + '\n');
-        }
-        return kHvxFailed;
+        return RunCommand(c, rest, io);
     }
     return HvxBadUsage(io, QString("unknown command '%1'").arg(name));
+}
+
+}  // namespace
+
+int RunHvx(const QStringList& arguments, const HvxStreams& io)
+{
+    try {
+        const int status = Dispatch(arguments, io);
+        io.out.Flush();
+        return status;
+    } catch (const HvxOutputFailed& failure) {
+        if (failure.error != EPIPE)
+            io.Err(QString("hvx: standard output: %1\n").arg(QString::fromLocal8Bit(std::strerror(failure.error))));
+        return kHvxFailed;
+    }
 }

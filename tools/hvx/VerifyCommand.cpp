@@ -31,25 +31,17 @@ int RunVerifyCommand(const QStringList& arguments, const HvxStreams& io)
     if (!parsed)
         return HvxBadUsage(io, error);
 
-    QByteArray pending;
-    const auto flush = [&] {
-        std::fwrite(pending.constData(), 1, static_cast<size_t>(pending.size()), io.out);
-        pending.clear();
-    };
-    LogVerifier verifier(parsed->zone, [&](const QString& finding) {
-        pending += finding.toUtf8() + '\n';
-        if (pending.size() > (1 << 16))
-            flush();
-    });
+    LogVerifier verifier(parsed->zone, [&](const QString& finding) { io.Out(finding + '\n'); });
     qint64 findings = 0;
     try {
         findings = verifier.Verify(parsed->file);
     } catch (const HarvixError& e) {
-        flush();
+        io.out.Flush();
         io.Err(HvxFileErrorText(parsed->file, e) + '\n');
         return kVerifyUnreadable;
     }
-    flush();
+    // The findings before the summary.
+    io.out.Flush();
     if (findings == 0) {
         io.Err(QString("%1: %2 records, no findings\n").arg(parsed->file).arg(verifier.RecordsChecked()));
         return kHvxOk;

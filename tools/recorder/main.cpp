@@ -31,6 +31,10 @@ void Say(const QString& line)
 int main(int argc, char** argv)
 {
     SignalEvents::Block({SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+    // Standard error may be a pipe whose reader goes away (a terminal's
+    // `| grep`); a message that cannot be written is lost, and the logging
+    // goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     // Qt's own event loop instead of GLib's, which Qt takes by default to
     // share a loop with desktop libraries the recorder does not have; the
     // plain one costs less memory and less at every wake-up. Qt's variable
@@ -93,11 +97,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    SignalEvents signalEvents([&recorder](int signal) {
+    // The signals that come while it stops (a storm of them is read in one
+    // go) have nothing left to stop.
+    bool stopping = false;
+    SignalEvents signalEvents([&recorder, &stopping](int signal) {
+        if (stopping)
+            return;
         if (signal == SIGUSR1) {
             recorder.AcknowledgeAlarms({"signal", {}});
             return;
         }
+        stopping = true;
         Say(QString("Stopping on SIG%1").arg(sigabbrev_np(signal)));
         recorder.Stop();
         QCoreApplication::exit(0);
