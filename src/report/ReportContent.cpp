@@ -4,19 +4,29 @@
 
 namespace {
 
-// Both figures and graph from the one pass.
-class BothSinks : public MinuteSink {
+// Figures, graph and clock changes from the one pass.
+class ReportSinks : public MinuteSink {
 public:
-    BothSinks(MinuteSink& a, MinuteSink& b) : a_(a), b_(b) {}
+    ReportSinks(MinuteSink& a, MinuteSink& b, ReportContent& content) : a_(a), b_(b), content_(content) {}
     void Minute(const MinuteSample& sample) override
     {
         a_.Minute(sample);
         b_.Minute(sample);
     }
+    void ClockChanged(const ClockChange& change) override
+    {
+        const TimeRange& range = content_.request.range;
+        if (!range.Contains(change.before.time) && !range.Contains(change.after.time))
+            return;
+        ++content_.clockChangeCount;
+        if (content_.clockChanges.size() < kReportClockChanges)
+            content_.clockChanges.push_back(change);
+    }
 
 private:
     MinuteSink& a_;
     MinuteSink& b_;
+    ReportContent& content_;
 };
 
 void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& content)
@@ -44,10 +54,10 @@ void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& cont
 
 ReportContent LoadReportContent(const ReportRequest& request)
 {
-    ReportContent content{request, {}, MinuteBuckets(request.range, request.graphColumns), {}, 0,
+    ReportContent content{request, {}, MinuteBuckets(request.range, request.graphColumns), {}, {}, 0, 0,
                           QDateTime::currentDateTimeUtc()};
     PeriodStatisticsSink statistics(request.range, request.tolerance);
-    BothSinks both(statistics, content.buckets);
+    ReportSinks both(statistics, content.buckets, content);
     LocalTimeMapper mapper(request.zone);
     StreamMinuteTimeline(request.logPath, mapper, both);
     content.statistics = statistics.Result();

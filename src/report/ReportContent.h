@@ -18,11 +18,18 @@ struct ReportRequest {
     int graphColumns = 1200;  // slices of the period in the graph
 };
 
+// The clock changes a report keeps for its list; the rest are only counted.
+constexpr size_t kReportClockChanges = 8;
+
 struct ReportContent {
     ReportRequest request;
     PeriodStatistics statistics;
     MinuteBuckets buckets;
     std::vector<JournalEvent> alarms;  // alarm events in the period, in journal order
+    // The clock changes between minutes in the period, the first few of them,
+    // and how many there are in all.
+    std::vector<ClockChange> clockChanges;
+    qint64 clockChangeCount = 0;
     qint64 unreadableJournalLines = 0;
     QDateTime createdAt;
 };

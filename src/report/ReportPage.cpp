@@ -131,6 +131,15 @@ std::vector<QStringList> FigureRows(const ReportContent& content)
     return rows;
 }
 
+// "Clock set back 60 min: 2026-11-10 10:19 +01:00, then 2026-11-10 09:20 +01:00"
+QString ClockChangeText(const ClockChange& c)
+{
+    const QString what = c.kind == ClockChange::Kind::SetBack
+                             ? QString("Clock set back %1").arg(Duration(c.Minutes()))
+                             : QString("Clock set forward %1 (or no sample taken)").arg(Duration(c.Minutes()));
+    return QString("%1: %2, then %3").arg(what, ShownTime(c.before.time), ShownTime(c.after.time));
+}
+
 QString EventName(const QString& word)
 {
     if (word == "alarm-raised")
@@ -171,6 +180,19 @@ void PaintReportPage(QPainter& painter, const QSizeF& page, double dpi, const Re
     w.Line("Figures for the period", Font(11, true), kHeading, 3);
     w.Table(FigureRows(content), {0, 190}, Font(9), false);
     w.y += w.Pt(12);
+
+    if (content.clockChangeCount > 0) {
+        // Minutes after a set back repeat times already shown: all are in
+        // the figures and the graph, and the reader is told why.
+        w.Line("Clock changes in the period", Font(11, true), kHeading, 3);
+        for (const ClockChange& c : content.clockChanges)
+            w.Line(ClockChangeText(c), Font(9));
+        if (content.clockChangeCount > static_cast<qint64>(content.clockChanges.size()))
+            w.Line(QString("... and %1 more; \"hvx verify\" lists them all.")
+                       .arg(content.clockChangeCount - static_cast<qint64>(content.clockChanges.size())),
+                   Font(8.5), kQuiet);
+        w.y += w.Pt(12);
+    }
 
     w.Line("Alarms in the period", Font(11, true), kHeading, 3);
     if (request.journalPath.isEmpty()) {

@@ -1,10 +1,14 @@
 #include "LogVerifier.h"
 
+#include "IsoTime.h"
 #include "LogFile.h"
 #include "LogRecordReader.h"
 #include "StoredNumber.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -93,37 +97,58 @@ bool LogVerifier::NotBefore(double later, double earlier)
     return false;
 }
 
+// Across a zone's clock change the wall clock jumps while the samples do
+// not: the step that counts is the one between instants. Of the readings of
+// both times, the smallest step forward, else the one closest to it.
+LogVerifier::Step LogVerifier::StepBetween(qint64 localA, qint64 localB)
+{
+    Instant ca[2], cb[2];
+    const int na = mapper_.Candidates(localA, ca);
+    const int nb = mapper_.Candidates(localB, cb);
+    if (na == 0)
+        ca[0] = mapper_.Resolve(localA, nullptr);
+    if (nb == 0)
+        cb[0] = mapper_.Resolve(localB, nullptr);
+    Step best{ca[0], cb[0], MinuteOf(localB) - MinuteOf(localA)};
+    bool haveForward = false, haveAny = false;
+    for (int i = 0; i < std::max(na, 1); ++i)
+        for (int j = 0; j < std::max(nb, 1); ++j) {
+            const qint64 s = MinuteOf(cb[j].utcMs) - MinuteOf(ca[i].utcMs);
+            const bool better = !haveAny || (s > 0 && (!haveForward || s < best.minutes)) ||
+                                (!haveForward && s <= 0 && s > best.minutes);
+            if (better)
+                best = {ca[i], cb[j], s};
+            haveAny = true;
+            haveForward = haveForward || s > 0;
+        }
+    return best;
+}
+
+QString LogVerifier::SetBackText(const Step& step)
+{
+    // One sample a minute: the later one was due a minute after the earlier.
+    const qint64 back = (step.from.utcMs + kMsPerMinute - step.to.utcMs + kMsPerMinute / 2) / kMsPerMinute;
+    return QString("clock set back %1 minutes, from %2 to %3")
+        .arg(std::max<qint64>(back, 1))
+        .arg(IsoLocalTime(step.from), IsoLocalTime(step.to));
+}
+
 void LogVerifier::CheckStep(qint64 index, int a, qint64 localA, int b, qint64 localB)
 {
     if (MinuteOf(localB) - MinuteOf(localA) == 1)
         return;
-    // Across a clock change the wall clock jumps while the samples do not:
-    // the step that counts is the one between instants. Of the readings of
-    // both times, take the smallest step forward, else the one closest to it.
-    Instant ca[2], cb[2];
-    const int na = mapper_.Candidates(localA, ca);
-    const int nb = mapper_.Candidates(localB, cb);
-    qint64 step = MinuteOf(localB) - MinuteOf(localA);
-    bool haveForward = step > 0;
-    for (int i = 0; i < na; ++i)
-        for (int j = 0; j < nb; ++j) {
-            const qint64 s = MinuteOf(cb[j].utcMs) - MinuteOf(ca[i].utcMs);
-            if (s > 0 && (!haveForward || s < step)) {
-                step = s;
-                haveForward = true;
-            } else if (!haveForward && s > step) {
-                step = s;
-            }
-        }
-    if (step == 1)
+    const Step step = StepBetween(localA, localB);
+    if (step.minutes == 1)
         return;
     const QString where = QString("record %1, samples %2 and %3: ").arg(index).arg(a).arg(b);
-    if (step == 0)
+    if (step.minutes == 0)
         Report(where + "in the same minute");
-    else if (step < 0)
-        Report(where + QString("time goes back %1 minutes").arg(-step));
+    else if (step.minutes < 0)
+        Report(where + SetBackText(step));
     else
-        Report(where + QString("%1 minutes apart").arg(step));
+        Report(where + QString("%1 minutes apart, from %2 to %3")
+                           .arg(step.minutes)
+                           .arg(IsoLocalTime(step.from), IsoLocalTime(step.to)));
 }
 
 void LogVerifier::CheckRecord(qint64 index, const char* record)
@@ -167,17 +192,57 @@ LogVerifier::RecordSlots LogVerifier::CheckSlots(qint64 index, const char* recor
 
 void LogVerifier::CheckSampleSteps(qint64 index, const RecordSlots& found)
 {
-    int previous = -1;
-    qint64 previousLocal = 0;
+    int previous = -1, first = -1;
+    qint64 previousLocal = 0, firstLocal = 0;
     for (int i = 0; i < kBlockSlots; ++i) {
         if (!found.filled[i] || !IsPlausibleLogTime(found.times[i]))
             continue;
         const qint64 local = LocalMsFromLogTime(found.times[i]);
         if (previous >= 0)
             CheckStep(index, previous, previousLocal, i, local);
+        else {
+            first = i;
+            firstLocal = local;
+        }
         previous = i;
         previousLocal = local;
     }
+    if (first >= 0)
+        CheckStepFromPreviousRecord(index, first, {found.times[first], found.hasValue[first], found.values[first]},
+                                    firstLocal);
+    // What the next record is compared with.
+    lastTaken_.clear();
+    for (int i = 0; i < kBlockSlots; ++i)
+        if (found.filled[i] && IsPlausibleLogTime(found.times[i]))
+            lastTaken_.push_back({found.times[i], found.hasValue[i], found.values[i]});
+    if (previous >= 0) {
+        lastTakenIndex_ = index;
+        lastTakenSlot_ = previous;
+        lastTakenLocal_ = previousLocal;
+    }
+}
+
+// A record that repeats samples of the one before starts with one of them:
+// its stored time and its reading; any other first sample was taken after the
+// previous record's last. Earlier than that, the clock was set back in
+// between. (Later is no finding: logging may have stopped meanwhile.)
+void LogVerifier::CheckStepFromPreviousRecord(qint64 index, int slot, const TakenSample& taken, qint64 local)
+{
+    if (lastTakenIndex_ < 0 || lastTaken_.empty())
+        return;
+    for (const TakenSample& earlier : lastTaken_)
+        if (std::bit_cast<std::uint64_t>(earlier.time) == std::bit_cast<std::uint64_t>(taken.time) &&
+            earlier.hasValue == taken.hasValue && (!taken.hasValue || earlier.value == taken.value))
+            return;
+    const Step step = StepBetween(lastTakenLocal_, local);
+    if (step.minutes > 0)
+        return;
+    Report(QString("records %1 and %2, samples %3 and %4: ")
+               .arg(lastTakenIndex_)
+               .arg(index)
+               .arg(lastTakenSlot_)
+               .arg(slot) +
+           SetBackText(step));
 }
 
 double LogVerifier::CheckPeriod(qint64 index, const char* record)

@@ -6,9 +6,12 @@
 //     the failed-sample marker;
 //   a stored time is NaN, infinite, or outside the years 1900 to 2200
 //     (0.0, never set, is allowed);
-//   a record's filled samples are not one minute apart (a gap, the same
-//     minute twice, or time going back; a clock change in the zone is no
-//     finding);
+//   a record's filled samples are not one minute apart (a gap or the clock
+//     set forward, the same minute twice, or the clock set back; a clock
+//     change in the zone is no finding), each named with both times;
+//   a record's first sample, unless it repeats one of the previous record
+//     (the same stored time and reading),
+//     lies before that record's last: the clock was set back in between;
 //   a period ends before it starts, or starts before the previous record's
 //     period ended;
 //   a sample taken after the block started lies above the record's MaxTemp
@@ -20,6 +23,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class LogVerifier {
 public:
@@ -50,7 +54,20 @@ private:
     void CheckExtremes(qint64 index, const char* record, const RecordSlots& found, double start);
     // Reports a time that is neither 0.0 nor plausible.
     void CheckTime(const QString& where, double value);
+    // Two sample times as instants, and the whole minutes from one to the other.
+    struct Step {
+        Instant from, to;
+        qint64 minutes = 0;
+    };
+    Step StepBetween(qint64 localA, qint64 localB);
+    static QString SetBackText(const Step& step);
     void CheckStep(qint64 index, int a, qint64 localA, int b, qint64 localB);
+    struct TakenSample {
+        double time = 0;
+        bool hasValue = false;
+        double value = 0;
+    };
+    void CheckStepFromPreviousRecord(qint64 index, int slot, const TakenSample& taken, qint64 local);
     bool NotBefore(double later, double earlier);
     void Report(const QString& finding);
 
@@ -61,4 +78,9 @@ private:
     // The previous record with a period: its index and where that period ends.
     qint64 previousIndex_ = -1;
     double previousEnd_ = 0;
+    // The stored times of the last record with taken samples, and its last one.
+    std::vector<TakenSample> lastTaken_;
+    qint64 lastTakenIndex_ = -1;
+    int lastTakenSlot_ = 0;
+    qint64 lastTakenLocal_ = 0;
 };

@@ -15,7 +15,7 @@ public:
     CsvRows(const TimeRange& range, CsvTimes times, QIODevice& out) : range_(range), times_(times), out_(out)
     {
         buffer_.reserve(kFlushAt + 256);
-        buffer_.append("time,temperature_c,setpoint_c,block\r\n");
+        buffer_.append("time,temperature_c,setpoint_c,block,clock_pass\r\n");
     }
 
     void Minute(const MinuteSample& sample) override
@@ -29,6 +29,8 @@ public:
         AppendNumber(sample.setpoint, sample.setpointText);
         buffer_.append(',');
         buffer_.append(QByteArray::number(sample.record));
+        buffer_.append(',');
+        buffer_.append(QByteArray::number(sample.clockPass));
         buffer_.append("\r\n");
         if (buffer_.size() >= kFlushAt)
             Flush();

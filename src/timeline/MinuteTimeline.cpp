@@ -2,6 +2,7 @@
 
 #include "LogRecordReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -16,7 +17,23 @@ bool SameStoredTime(TDateTime a, TDateTime b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// The length byte and the characters; the bytes behind them are whatever the
+// slot held before and may differ between copies of one sample.
+bool SameText(const RawSlot& a, const RawSlot& b)
+{
+    const int length = std::min<int>(a[0], kTextSlotChars);
+    return a[0] == b[0] && std::equal(a.begin() + 1, a.begin() + 1 + length, b.begin() + 1);
+}
+
 }  // namespace
+
+qint64 ClockChange::Minutes() const
+{
+    // One sample a minute: `after` was due a minute after `before`.
+    const qint64 due = before.time.utcMs + kMsPerMinute;
+    const qint64 moved = kind == Kind::SetBack ? due - after.time.utcMs : after.time.utcMs - due;
+    return std::max<qint64>(1, (moved + kMsPerMinute / 2) / kMsPerMinute);
+}
 
 MinuteTimeline::MinuteTimeline(LocalTimeMapper& mapper, MinuteSink& sink)
     : mapper_(mapper), sink_(sink)
@@ -25,21 +42,28 @@ MinuteTimeline::MinuteTimeline(LocalTimeMapper& mapper, MinuteSink& sink)
     incoming_.reserve(kBlockSlots);
 }
 
+bool MinuteTimeline::SameSample(size_t held, size_t incoming) const
+{
+    const Held& h = held_[held];
+    const StoredSample& s = scratch_[incoming];
+    return SameStoredTime(h.stored, s.time) && SameText(h.sample.temperatureText, s.temperatureText) &&
+           SameText(h.sample.setpointText, s.setpointText);
+}
+
 // Where the new record's samples begin among the held ones: the first held
 // sample from which every held sample reappears, with the very same stored
-// time, at the start of the new record. -1 when they do not. The longest such
-// overlap wins: a record that repeats an autumn hour's minutes may match its
-// second pass by the clock alone, but only the first pass matches whole.
+// time and texts, at the start of the new record. -1 when they do not. The
+// longest such overlap wins: a record that repeats an autumn hour's minutes
+// may match its second pass by the clock alone, but only the first pass
+// matches whole. The texts keep apart the passes of a clock set back, whose
+// stored times can repeat to the millisecond.
 int MinuteTimeline::OverlapStart(int count) const
 {
     const int held = static_cast<int>(held_.size());
     for (int j = std::max(0, held - count); j < held; ++j) {
-        if (!SameStoredTime(held_[static_cast<size_t>(j)].stored, scratch_[0].time))
-            continue;
         bool whole = true;
-        for (int i = 1; whole && j + i < held; ++i)
-            whole = SameStoredTime(held_[static_cast<size_t>(j + i)].stored,
-                                   scratch_[static_cast<size_t>(i)].time);
+        for (int i = 0; whole && j + i < held; ++i)
+            whole = SameSample(static_cast<size_t>(j + i), static_cast<size_t>(i));
         if (whole)
             return j;
     }
@@ -61,6 +85,7 @@ void MinuteTimeline::AddRecord(qint64 index, const char* record)
         h.sample.temperatureText = s.temperatureText;
         h.sample.setpointText = s.setpointText;
         h.sample.record = index;
+        h.sample.slot = s.slot;
         incoming_.push_back(h);
     }
 
@@ -73,15 +98,12 @@ void MinuteTimeline::AddRecord(qint64 index, const char* record)
         for (size_t j = keepOlder; j < held_.size(); ++j)
             incoming_[resolved++].sample.time = held_[j].sample.time;
     } else {
+        // Not the same samples again: however its times compare with the
+        // held ones, the new record's minutes are other readings, logged
+        // after them.
         const Instant* previous = held_.empty() ? nullptr : &held_.back().sample.time;
         incoming_[0].sample.time = mapper_.Resolve(scratch_[0].localMs, previous);
         resolved = 1;
-        // Held minutes from the new record's first one on are the new
-        // record's to give.
-        const qint64 firstMinute = MinuteOf(incoming_[0].sample.time.utcMs);
-        keepOlder = 0;
-        while (keepOlder < held_.size() && MinuteOf(held_[keepOlder].sample.time.utcMs) < firstMinute)
-            ++keepOlder;
     }
     for (; resolved < incoming_.size(); ++resolved)
         incoming_[resolved].sample.time =
@@ -101,14 +123,21 @@ void MinuteTimeline::Finish()
 
 void MinuteTimeline::Emit(const MinuteSample& sample)
 {
-    // A minute at or before one already given (a clock set back, a damaged
-    // record) would break the order; "hvx verify" reports such records.
-    const qint64 minute = MinuteOf(sample.time.utcMs);
-    if (emittedAny_ && minute <= lastMinute_)
-        return;
+    MinuteSample current = sample;
+    if (emittedAny_) {
+        const qint64 step = MinuteOf(sample.time.utcMs) - MinuteOf(last_.time.utcMs);
+        if (step <= 0) {
+            current.clockPass = ++clockPass_;
+            sink_.ClockChanged({ClockChange::Kind::SetBack, last_, current});
+        } else {
+            current.clockPass = clockPass_;
+            if (step > 1 && sample.record == last_.record)
+                sink_.ClockChanged({ClockChange::Kind::Forward, last_, current});
+        }
+    }
     emittedAny_ = true;
-    lastMinute_ = minute;
-    sink_.Minute(sample);
+    last_ = current;
+    sink_.Minute(current);
 }
 
 void StreamMinuteTimeline(const QString& path, LocalTimeMapper& mapper, MinuteSink& sink)

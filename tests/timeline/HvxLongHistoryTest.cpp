@@ -123,6 +123,7 @@ TEST(HvxLongHistory, HelpSaysWhichRecordAMinuteIsTakenFrom)
     ASSERT_EQ(r.status, 0);
     const QString help = QString::fromUtf8(r.out).simplified();
     EXPECT_TRUE(help.contains("it is taken from the newest record that holds it")) << r.out.toStdString();
+    EXPECT_TRUE(help.contains("time,temperature_c,setpoint_c,block,clock_pass")) << r.out.toStdString();
     for (const char* usage : {"hvx csv FILE", "hvx verify FILE", "hvx report FILE"})
         EXPECT_TRUE(help.contains(usage)) << usage;
 }

@@ -142,4 +142,35 @@ TEST_F(HvxReport, PngShowsTheTraceWithAGapWhereSamplesFailed)
     }
 }
 
+// The set-back log: an hour at 45.00 \u00b0C in the first pass of a
+// repeated hour once vanished from the figures, the maximum read 37.49 \u00b0C.
+// Every minute of both passes counts, and both clock changes are listed.
+TEST(HvxReportClockSetBack, CountsEveryMinuteOfBothPassesAndListsTheChanges)
+{
+    const QString pdftotext = Tool("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/install-deps adds them";
+    const QJsonObject expected = LongHistoryJson("clock-set-back/report.json").object();
+    ASSERT_FALSE(expected.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& region : {QString("C"), QString("en_US.UTF-8"), QString("de_DE.UTF-8")}) {
+        const QString pdf = dir.filePath(region + ".pdf");
+        const HvxResult r = RunHvxIn({"report", expected["log"].toString(), "--from", expected["from"].toString(),
+                                      "--to", expected["to"].toString(), "--tz", "Europe/Berlin", "--out", pdf},
+                                     region);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QString text = RunTool(pdftotext, {"-layout", pdf, "-"}).simplified();
+        QStringList wanted{"Logged minutes " + expected["logged"].toString(),
+                           "Maximum temperature " + expected["maximum"].toString(),
+                           "Minimum temperature " + expected["minimum"].toString(),
+                           "Mean temperature " + expected["mean"].toString(), "Clock changes in the period"};
+        for (const QJsonValue& change : expected["changes"].toArray())
+            wanted << change.toString();
+        for (const QString& w : wanted)
+            EXPECT_TRUE(text.contains(w)) << region.toStdString() << ": missing \"" << w.toStdString() << "\" in\n"
+                                          << text.toStdString();
+    }
+}
+
 }  // namespace

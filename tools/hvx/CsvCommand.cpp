@@ -5,14 +5,19 @@
 
 QString CsvCommandHelp()
 {
-    return "Writes every logged minute of the file, in time order, as CSV (RFC 4180,\n"
-           "CR LF line ends) on standard output, with the header\n"
-           "  time,temperature_c,setpoint_c,block\n"
+    return "Writes every logged minute of the file, in the order logged, as CSV\n"
+           "(RFC 4180, CR LF line ends) on standard output, with the header\n"
+           "  time,temperature_c,setpoint_c,block,clock_pass\n"
            "time: ISO 8601 local time with its UTC offset, 2026-10-25T02:30:00+01:00,\n"
            "  so the two passes through an autumn's repeated hour stay apart;\n"
            "temperature_c, setpoint_c: the stored numbers with \".\" as the decimal\n"
            "  mark whatever the region; a failed sample is an empty field;\n"
-           "block: the record the minute was taken from, counting from 0.\n"
+           "block: the record the minute was taken from, counting from 0;\n"
+           "clock_pass: how often the computer's clock had been set back before the\n"
+           "  minute (0 while it never was). The rows are in time order within a\n"
+           "  pass; after a set back the times start again from earlier, so rows\n"
+           "  of different passes may show the same time. Every one is kept: they\n"
+           "  are other readings. \"hvx verify\" names each clock change.\n"
            "A minute appears once: where records overlap (a record not filled to the\n"
            "end repeats minutes of the record before it), it is taken from the\n"
            "newest record that holds it. Slots never sampled are left out.\n"

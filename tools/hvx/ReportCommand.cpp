@@ -10,8 +10,10 @@ QString ReportCommandHelp()
            "ends in .png. The page shows the log's name, the period, a graph of\n"
            "temperature and setpoint over the whole period (failed samples are gaps),\n"
            "the minimum, maximum and mean temperature, the time spent more than the\n"
-           "tolerance from the setpoint, the number of failed samples, the alarms of\n"
-           "the period from the event journal, and lines to sign.\n" +
+           "tolerance from the setpoint, the number of failed samples, the computer's\n"
+           "clock changes in the period (after a clock set back, the minutes of both\n"
+           "passes are all counted and drawn), the alarms of the period from the\n"
+           "event journal, and lines to sign.\n" +
            HvxPeriodHelp() +
            "\n"
            "--out FILE   the report, replaced if it exists.\n"

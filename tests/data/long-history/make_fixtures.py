@@ -9,9 +9,9 @@ whole window into the current record every minute and starts a new record
 after 120 logged minutes. The records' bytes are packed with struct.
 
 The expected CSV is worked out from the sample stream, not from the bytes:
-every sample that some record holds, once, in the order of the true instants,
-with the newest record that holds it, the instant shown in the zone with its
-offset. Damaged logs are healthy logs with faults put in on purpose; their
+every sample that some record holds, once, in the order taken, with the
+newest record that holds it, the time its computer's clock showed in the zone
+with its offset, and how often that clock had been set back before. Damaged logs are healthy logs with faults put in on purpose; their
 expected verify lines are written next to each fault.
 
 Usage: make_fixtures.py OUTDIR   (writes OUTDIR/cases.json and the files it names)
@@ -38,11 +38,13 @@ def tdatetime(local_naive):
 
 
 class Sample:
-    """One minute sample: its true instant, its texts as the writer stored them."""
+    """One minute sample: its true instant, the instant the computer's clock
+    showed (wrong by `clock_error`), its texts as the writer stored them."""
 
-    def __init__(self, instant, temp, setpoint, zone):
+    def __init__(self, instant, temp, setpoint, zone, clock_error=timedelta(0)):
         self.instant = instant
-        self.local = instant.astimezone(zone).replace(tzinfo=None)
+        self.clock = instant + clock_error
+        self.local = self.clock.astimezone(zone).replace(tzinfo=None)
         self.temp = temp
         self.setpoint = setpoint
 
@@ -126,15 +128,23 @@ def simulate(samples, create_before, stop_after=None, count_at_create=0):
     return records
 
 
-def stream(first_utc, minutes, zone, temp_of=None, setpoint_of=None):
+def stream(first_utc, minutes, zone, temp_of=None, setpoint_of=None, clock_error_of=None):
     """A sample every minute from `first_utc` (a few hundred ms past the minute)."""
     temp_of = temp_of or (lambda k: "%.2f" % (37 + 0.4 * math.sin(k / 9.0)))
     setpoint_of = setpoint_of or (lambda k: "37.00")
+    clock_error_of = clock_error_of or (lambda k: timedelta(0))
     out = []
     for k in range(minutes):
         instant = first_utc + timedelta(minutes=k, milliseconds=150)
-        out.append(Sample(instant, temp_of(k), setpoint_of(k), zone))
+        out.append(Sample(instant, temp_of(k), setpoint_of(k), zone, clock_error_of(k)))
     return out
+
+
+def minute_of(instant):
+    return math.floor(instant.timestamp() // 60)
+
+
+HEADER = "time,temperature_c,setpoint_c,block,clock_pass"
 
 
 def csv_field(text):
@@ -149,14 +159,24 @@ def expected_csv(records, zone, since=None, until=None):
         for s in r.window:
             if s is not None:
                 newest[id(s)] = (s, index)
-    rows = ["time,temperature_c,setpoint_c,block"]
+    rows = [HEADER]
+    clock_pass, previous = 0, None
     for s, index in sorted(newest.values(), key=lambda p: p[0].instant):
-        shown = s.instant.replace(microsecond=0)
+        # A minute at or before the one logged before it: the clock was set back.
+        if previous is not None and minute_of(s.clock) <= minute_of(previous):
+            clock_pass += 1
+        previous = s.clock
+        shown = s.clock.replace(microsecond=0)
         if (since and shown < since) or (until and shown > until):
             continue
-        rows.append("%s,%s,%s,%d" % (shown.astimezone(zone).isoformat(timespec="seconds"),
-                                     csv_field(s.temp), csv_field(s.setpoint), index))
+        rows.append("%s,%s,%s,%d,%d" % (shown.astimezone(zone).isoformat(timespec="seconds"),
+                                        csv_field(s.temp), csv_field(s.setpoint), index, clock_pass))
     return "".join(row + "\r\n" for row in rows)
+
+
+def shown_iso(sample, zone):
+    """The time a sample's clock showed, as hvx writes it."""
+    return sample.clock.replace(microsecond=0).astimezone(zone).isoformat()
 
 
 def write_log(path, records, tail=b""):
@@ -290,8 +310,10 @@ def damaged_values(cases):
     r.double(TIMES + 8 * 80, year2300)
     lines.append("record 1, sample 80: time %s is outside the years 1900 to 2200" % ("%.17g" % year2300))
     # The steps are checked after the slots.
-    lines.append("record 1, samples 49 and 51: 2 minutes apart")
-    lines.append("record 1, samples 79 and 81: 2 minutes apart")
+    lines.append("record 1, samples 49 and 51: 2 minutes apart, from %s to %s"
+                 % (shown_iso(r.window[49], BERLIN), shown_iso(r.window[51], BERLIN)))
+    lines.append("record 1, samples 79 and 81: 2 minutes apart, from %s to %s"
+                 % (shown_iso(r.window[79], BERLIN), shown_iso(r.window[81], BERLIN)))
     r.double(MAXTEMPTIME, float("inf"))
     lines.append("record 1, MaxTempTime: time is infinite")
     # A sample above the block's highest reading.
@@ -309,12 +331,12 @@ def damaged_values(cases):
             if s is None or (index == 1 and i in (50, 80)):
                 continue
             newest[id(s)] = (s, index, i)
-    rows = ["time,temperature_c,setpoint_c,block"]
+    rows = [HEADER]
     for s, index, i in sorted(newest.values(), key=lambda p: p[0].instant):
         temp = "" if (index, i) == (1, 3) else csv_field(s.temp)
         setpoint = "" if (index, i) == (1, 7) else csv_field(s.setpoint)
-        rows.append("%s,%s,%s,%d" % (s.instant.replace(microsecond=0).astimezone(BERLIN).isoformat(),
-                                     temp, setpoint, index))
+        rows.append("%s,%s,%s,%d,0" % (s.instant.replace(microsecond=0).astimezone(BERLIN).isoformat(),
+                                       temp, setpoint, index))
     cases.add("damaged-values", records, "Europe/Berlin",
               [(["--tz", "Europe/Berlin"], "".join(row + "\r\n" for row in rows))], lines)
 
@@ -329,7 +351,8 @@ def damaged_order(cases):
     r0 = records[0]
     struct.pack_into("<d", r0.bytes, TIMES + 8 * 31, struct.unpack_from("<d", r0.bytes, TIMES + 8 * 30)[0])
     lines.append("record 0, samples 30 and 31: in the same minute")
-    lines.append("record 0, samples 31 and 32: 2 minutes apart")
+    lines.append("record 0, samples 31 and 32: 2 minutes apart, from %s to %s"
+                 % (shown_iso(r0.window[30], BERLIN), shown_iso(r0.window[32], BERLIN)))
     # Record 1 starts an hour after its end: no sample lies after its start,
     # so its extremes are not compared.
     r1 = records[1]
@@ -348,7 +371,7 @@ def damaged_order(cases):
 
 
 def empty(cases):
-    cases.add("empty-file", [], "UTC", [(["--tz", "UTC"], "time,temperature_c,setpoint_c,block\r\n")],
+    cases.add("empty-file", [], "UTC", [(["--tz", "UTC"], HEADER + "\r\n")],
               ["file: empty, holds no record"], raw=b"")
 
 
@@ -357,7 +380,93 @@ def fresh_record(cases):
     r = Record()
     r.clear()
     r.double(BLOCKSTART, tdatetime(datetime(2026, 5, 4, 12, 0, 5)))
-    cases.add("fresh-record", [r], "UTC", [(["--tz", "UTC"], "time,temperature_c,setpoint_c,block\r\n")], [])
+    cases.add("fresh-record", [r], "UTC", [(["--tz", "UTC"], HEADER + "\r\n")], [])
+
+
+def clock_set_back(cases, out):
+    """Berlin in November: the computer's clock is set back an hour inside
+    record 1, after an hour at 45.00 \u00b0C, and half an hour more between
+    records 1 and 2. Every minute is kept in the order taken. Also writes
+    clock-set-back/report.json: what "hvx report" must state for the day."""
+    start = wall(BERLIN, 2026, 11, 10, 7, 0)
+
+    def error(k):
+        return timedelta(minutes=0 if k < 200 else -60 if k < 239 else -90)
+
+    def temp(k):
+        return "45.00" if 140 <= k < 200 else "%.2f" % (37 + 0.49 * math.sin(k / 9.0))
+
+    samples = stream(start, 405, BERLIN, temp, clock_error_of=error)
+    records = simulate(samples, create_before=0)
+    assert len(records) == 4
+    r1, r2 = records[1], records[2]
+    back = r1.window.index(samples[200])
+    assert r1.window[back - 1] is samples[199]
+    assert r1.window[119] is samples[238] and r2.window[0] is samples[239]
+    lines = [
+        "record 1, samples %d and %d: clock set back 60 minutes, from %s to %s"
+        % (back - 1, back, shown_iso(samples[199], BERLIN), shown_iso(samples[200], BERLIN)),
+        "records 1 and 2, samples 119 and 0: clock set back 30 minutes, from %s to %s"
+        % (shown_iso(samples[238], BERLIN), shown_iso(samples[239], BERLIN)),
+        "record 2: period starts before the period of record 1 ends",
+    ]
+    since = wall(BERLIN, 2026, 11, 10, 9, 50)
+    until = wall(BERLIN, 2026, 11, 10, 10, 0)
+    cases.add("clock-set-back", records, "Europe/Berlin", [
+        (["--tz", "Europe/Berlin"], expected_csv(records, BERLIN)),
+        (["--tz", "Europe/Berlin", "--from", "2026-11-10T09:50", "--to", "2026-11-10T10:00"],
+         expected_csv(records, BERLIN, since, until)),
+        (["--tz", "Europe/Berlin", "--utc"], expected_csv(records, timezone.utc)),
+    ], lines)
+
+    def shown(s):
+        return s.clock.astimezone(BERLIN).strftime("%Y-%m-%d %H:%M +01:00")
+
+    values = [(float(s.temp), s) for s in samples]
+    high = max(values, key=lambda p: p[0])
+    low = min(values, key=lambda p: p[0])
+    expected = {
+        "log": str(out / "clock-set-back" / "log.hvx"),
+        "from": "2026-11-10", "to": "2026-11-10",
+        "logged": "%d of 1440 in the period (%.1f %%)" % (len(samples), 100 * len(samples) / 1440),
+        "maximum": "45.00 \u00b0C at %s" % shown(high[1]),
+        "minimum": "%.2f \u00b0C at %s" % (low[0], shown(low[1])),
+        "mean": "%.2f \u00b0C" % (sum(v for v, _ in values) / len(values)),
+        "changes": [
+            "Clock set back 1 h 0 min: %s, then %s" % (shown(samples[199]), shown(samples[200])),
+            "Clock set back 30 min: %s, then %s" % (shown(samples[238]), shown(samples[239])),
+        ],
+    }
+    (out / "clock-set-back" / "report.json").write_text(json.dumps(expected, indent=1, ensure_ascii=False),
+                                                        encoding="utf-8")
+
+
+def clock_in_2150(cases):
+    """The clock set far ahead, to 2150, inside record 0; a whole block logged
+    in 2150; the clock put right inside record 2, which still repeats the end
+    of that block."""
+    start = utc(2026, 5, 4, 8, 0)
+    ahead = utc(2150, 1, 1) - (start + timedelta(minutes=100))
+
+    def error(k):
+        return ahead if 100 <= k < 239 else timedelta(0)
+
+    # Every ten minutes the same values: each block's extremes hold them all.
+    samples = stream(start, 300, timezone.utc, lambda k: "%.2f" % (37 + 0.01 * (k % 10)), clock_error_of=error)
+    records = simulate(samples, create_before=0)
+    assert len(records) == 3
+    r0, r2 = records[0], records[2]
+    assert r0.window[101] is samples[100] and r2.window[59] is samples[239]
+    forward = minute_of(samples[100].clock) - minute_of(samples[99].clock)
+    back = round((samples[238].clock + timedelta(minutes=1) - samples[239].clock) / timedelta(minutes=1))
+    lines = [
+        "record 0, samples 100 and 101: %d minutes apart, from %s to %s"
+        % (forward, shown_iso(samples[99], timezone.utc), shown_iso(samples[100], timezone.utc)),
+        "record 2, samples 58 and 59: clock set back %d minutes, from %s to %s"
+        % (back, shown_iso(samples[238], timezone.utc), shown_iso(samples[239], timezone.utc)),
+        "record 2: period starts before the period of record 1 ends",
+    ]
+    cases.add("clock-in-2150", records, "UTC", [(["--tz", "UTC"], expected_csv(records, timezone.utc))], lines)
 
 
 def report(out):
@@ -434,6 +543,8 @@ def main():
     cases = Cases(out)
     for make in (overlapping, autumn, spring, failed_samples, damaged_values, damaged_order, empty, fresh_record):
         make(cases)
+    clock_set_back(cases, out)
+    clock_in_2150(cases)
     cases.save()
     report(out)
 
