@@ -1,5 +1,6 @@
 // harvix-recorder: the acquisition engine on one serial port, without a
 // desktop; metrics for Prometheus over HTTP.
+#include "ControlServer.h"
 #include "Errors.h"
 #include "JournalWords.h"
 #include "MetricsServer.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv)
         Say("harvix-recorder: cannot write the log: " + e.Message());
         return 1;
     }
+
+    // Once logging is on, so that a status asked at once finds it on.
+    const std::unique_ptr<ControlServer> control = ControlServer::StartFor(settings, recorder, Say);
 
     SignalEvents signalEvents([&recorder](int signal) {
         if (signal == SIGUSR1) {
