@@ -46,7 +46,8 @@ QString ConnectionProblem(const QLocalSocket& socket, const QString& path, bool 
 }
 
 // Sends the request and reads the answer's line, bounded in size and time.
-// The recorder closes after answering; an answer read before a reset counts.
+// The recorder closes after answering. A recorder serving others may take
+// a few seconds to come to this one.
 QByteArray AnswerLine(QLocalSocket& socket, const QByteArray& request, QString& problem, const QString& path)
 {
     socket.write(request);
@@ -54,13 +55,11 @@ QByteArray AnswerLine(QLocalSocket& socket, const QByteArray& request, QString& 
     QElapsedTimer elapsed;
     elapsed.start();
     QByteArray answer;
-    while (!answer.contains('\n') && answer.size() <= ControlLimits::kMaxAnswerBytes) {
+    while (!answer.contains('\n') && answer.size() <= ControlLimits::kMaxAnswerBytes && socket.isOpen()) {
         if (socket.bytesAvailable() == 0) {
             const qint64 left = kAnswerMs - elapsed.elapsed();
-            if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left))) {
-                answer += socket.read(ControlLimits::kMaxAnswerBytes + 1 - answer.size());
+            if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left)))
                 break;
-            }
         }
         answer += socket.read(ControlLimits::kMaxAnswerBytes + 1 - answer.size());
     }

@@ -103,7 +103,13 @@ public:
         timer_.start(kRequestTimeoutMs);
         Read();
     }
-    ~Connection() override { --server_.clients_; }
+    ~Connection() override
+    {
+        --server_.clients_;
+        // The next client waiting, once this one is gone; not when the
+        // server is going too.
+        QMetaObject::invokeMethod(&server_, [server = &server_] { server->Accept(); }, Qt::QueuedConnection);
+    }
 
 private:
     void Read()
@@ -210,6 +216,7 @@ ControlServer::ControlServer(const QString& path, Recorder& recorder, const QStr
     : path_(path), recorder_(recorder), name_(name), port_(port), say_(say),
       server_(std::make_unique<QLocalServer>())
 {
+    server_->setMaxPendingConnections(kMaxClients);
     connect(server_.get(), &QLocalServer::newConnection, this, [this] { Accept(); });
 }
 
@@ -222,16 +229,11 @@ ControlServer::~ControlServer()
 
 void ControlServer::Accept()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (clients_ >= kMaxClients) {
-            socket->setParent(this);
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->write(WriteErrorAnswer("busy: too many clients at once, try again"));
-            socket->disconnectFromServer();
-            continue;
-        }
-        new Connection(*this, socket);
-    }
+    // Clients beyond the handful wait, in the server's few pending ones and
+    // then in the system's queue, for one being served to go; each has a
+    // few seconds to send its request, so the wait is short.
+    while (clients_ < kMaxClients && server_->hasPendingConnections())
+        new Connection(*this, server_->nextPendingConnection());
 }
 
 QString ControlServer::Refusal(const std::optional<PeerCredentials>& peer) const
@@ -245,7 +247,7 @@ QString ControlServer::Refusal(const std::optional<PeerCredentials>& peer) const
     const gid_t group = ::stat(Encoded(path_).constData(), &info) == 0 ? info.st_gid : group_;
     if (peer->InGroup(group))
         return {};
-    return QString("%1 (uid %2) is not root, not %3 and not in group %4")
+    return QString("%1 (uid %2): not root, not the recorder's user %3, not in group %4")
         .arg(UserNameOf(peer->uid))
         .arg(peer->uid)
         .arg(UserNameOf(::geteuid()), GroupNameOf(group));

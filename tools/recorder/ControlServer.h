@@ -9,7 +9,8 @@
 // acknowledgement is recorded under the peer's user as the kernel gives it.
 //
 // A client sends one line of at most ControlLimits::kMaxRequestBytes within
-// a few seconds and gets one line back; at most a handful are served at once.
+// a few seconds and gets one line back; a handful are served at once, and
+// those beyond wait their turn.
 #include "PeerCredentials.h"
 #include "Recorder.h"
 
