@@ -159,7 +159,8 @@ std::unique_ptr<ControlServer> ControlServer::StartFor(const RecorderSettings& s
     QString error;
     if (path.isEmpty()) {
         error = SocketNameProblem(settings.Name);
-        path = RecorderSocketPath(settings.Name);
+        if (error.isEmpty())
+            path = RecorderSocketPath(settings.Name);
     }
     // Qt would take a relative name as one in the temporary folder.
     path = QDir().absoluteFilePath(path);
@@ -176,9 +177,8 @@ std::unique_ptr<ControlServer> ControlServer::StartFor(const RecorderSettings& s
     if (control) {
         say(QString("Control socket of %1 at %2").arg(settings.Name, path));
     } else {
-        const QString message = QString("no control socket for %1 (harvix-ctl cannot reach it): %2").arg(settings.Name, error);
-        say("harvix-recorder: " + message);
-        recorder.Journal(JournalWord::Error, message);
+        say(QString("harvix-recorder: no control socket for %1 (harvix-ctl cannot reach it): %2")
+                .arg(settings.Name, error));
     }
     return control;
 }

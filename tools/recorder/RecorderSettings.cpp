@@ -28,8 +28,8 @@ const std::vector<OptionSpec>& OptionSpecs()
         {"name", "NAME", "the incubator's name in the metrics (default: the log file's base name)"},
         {"metrics", "ADDRESS:PORT", "serve GET /metrics for Prometheus; a port alone (9464, :9464) listens on 127.0.0.1"},
         {"events", "FILE", "the event journal (default: $XDG_STATE_HOME/harvix/events.log)"},
-        {"control", "PATH", "the control socket for harvix-ctl (default: NAME.sock in systemd's runtime folder"
-                            " for the service, else in $XDG_RUNTIME_DIR/harvix/)"},
+        {"control", "PATH", "harvix-ctl's socket (default: /run/harvix/NAME.sock for the service,"
+                            " else $XDG_RUNTIME_DIR/harvix/NAME.sock)"},
         {"config", "FILE", "read settings from this INI file; options given here override it"},
     };
     static const std::vector<OptionSpec> all = [] {
