@@ -39,13 +39,11 @@ public:
     // Listens at `path` for the recorder named `name` on `port`. A socket
     // file left at the path by a run that ended without removing it is
     // replaced; one that a recorder still answers at, or a file of another
-    // kind, is left alone. Nothing, with `error` said, when it cannot listen.
+    // kind, is left alone. Nothing, and `error` set, when it cannot listen.
     static std::unique_ptr<ControlServer> Start(const QString& path, Recorder& recorder, const QString& name,
                                                 const QString& port, const Recorder::Say& say, QString& error);
     // Stops listening; the socket file goes.
     ~ControlServer() override;
-
-    const QString& Path() const { return path_; }
 
 private:
     class Connection;
