@@ -28,6 +28,8 @@ const std::vector<OptionSpec>& OptionSpecs()
         {"name", "NAME", "the incubator's name in the metrics (default: the log file's base name)"},
         {"metrics", "ADDRESS:PORT", "serve GET /metrics for Prometheus; a port alone (9464, :9464) listens on 127.0.0.1"},
         {"events", "FILE", "the event journal (default: $XDG_STATE_HOME/harvix/events.log)"},
+        {"control", "PATH", "harvix-ctl's socket (default: /run/harvix/NAME.sock for the service,"
+                            " else $XDG_RUNTIME_DIR/harvix/NAME.sock)"},
         {"config", "FILE", "read settings from this INI file; options given here override it"},
     };
     static const std::vector<OptionSpec> all = [] {
@@ -62,13 +64,17 @@ QString HelpText()
     }
     text +=
         "\n"
-        "Configuration file: group [recorder] with the keys port, log, name, metrics and\n"
-        "events; group [alarms] with high, low, deviation, delay and communication;\n"
-        "group [notify] with mail-to, escalate-to, escalate-after, remind-every,\n"
-        "command, sendmail and mail-from.\n"
+        "Configuration file: group [recorder] with the keys port, log, name, metrics,\n"
+        "events and control; group [alarms] with high, low, deviation, delay and\n"
+        "communication; group [notify] with mail-to, escalate-to, escalate-after,\n"
+        "remind-every, command, sendmail and mail-from.\n"
         "\n"
         "Signals: SIGTERM, SIGINT and SIGHUP finish the write in progress and stop;\n"
         "SIGUSR1 acknowledges the active alarms (journaled as by signal).\n"
+        "\n"
+        "Control: harvix-ctl status NAME and harvix-ctl ack NAME --reason TEXT, through\n"
+        "the control socket (mode 0660, group harvix when that group exists). A socket\n"
+        "that cannot be made is said, and the recorder logs on without it.\n"
         "\n"
         "Exit status: 0 stopped by a signal; 1 the log cannot be written or the\n"
         "metrics address cannot be bound; 2 bad usage, or a file that is not a log.\n";
@@ -88,7 +94,8 @@ QStringList ReadConfigFile(const QString& path, RecorderSettings& s, QStringList
         return {QString("--config: %1 is not an INI file").arg(path)};
     QStringList problems;
     const std::pair<QString, QString*> keys[] = {
-        {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events}};
+        {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events},
+        {"control", &s.Control}};
     store.beginGroup("recorder");
     for (const QString& key : store.childKeys()) {
         const auto known = std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return k.first == key; });
@@ -147,7 +154,8 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
     if (parser.isSet("config"))
         problems << ReadConfigFile(parser.value("config"), s, result.warnings);
     const std::pair<QString, QString*> texts[] = {
-        {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events}};
+        {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events},
+        {"control", &s.Control}};
     for (const auto& [name, field] : texts)
         if (parser.isSet(name))
             *field = parser.value(name);

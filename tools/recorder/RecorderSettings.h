@@ -8,6 +8,7 @@
 //   name=incubator-3                      the incubator's name in the metrics
 //   metrics=127.0.0.1:9464                serve GET /metrics there (none when absent)
 //   events=/var/lib/harvix/incubator-3.events.log   the event journal
+//   control=/run/harvix/incubator-3.sock  the control socket for harvix-ctl
 //   [alarms]                              as the window's settings (AlarmSettingsStore.h)
 //   [notify]                              who is told, as the window's (NotifySettings.h)
 #include "Alarms.h"
@@ -22,6 +23,7 @@ struct RecorderSettings {
     QString Name;     // default: the log file's base name
     QString Metrics;  // empty: no metrics endpoint
     QString Events;   // default: EventJournal::DefaultPath()
+    QString Control;  // default: RecorderSocketPath(Name) (ControlSocketPath.h)
     AlarmSettings Alarms;
     NotifySettings Notify;
     // Every received line and the watchdog's countdown on standard error too.

@@ -1,5 +1,6 @@
 // harvix-recorder: the acquisition engine on one serial port, without a
 // desktop; metrics for Prometheus over HTTP.
+#include "ControlServer.h"
 #include "Errors.h"
 #include "JournalWords.h"
 #include "MetricsServer.h"
@@ -96,6 +97,9 @@ int main(int argc, char** argv)
         Say("harvix-recorder: cannot write the log: " + e.Message());
         return 1;
     }
+
+    // Once logging is on, so that a status asked at once finds it on.
+    const std::unique_ptr<ControlServer> control = ControlServer::StartFor(settings, recorder, Say);
 
     // The signals that come while it stops (a storm of them is read in one
     // go) have nothing left to stop.

@@ -1,0 +1,94 @@
+#pragma once
+// What harvix-ctl and a recorder say to each other over the recorder's
+// control socket: the client sends one request line, the recorder answers
+// one line and closes. Both lines are JSON objects:
+//
+//   {"command":"status"}                    {"ok":true,"status":{"name":...}}
+//   {"command":"ack","reason":"door open"}  {"ok":true,"user":"alice","acknowledged":["deviation"]}
+//   anything refused                        {"ok":false,"error":"permission denied: ..."}
+//
+// Members a reader does not know are ignored. The request has no member for
+// who is asking: the recorder takes the user from the socket's peer, and a
+// "user" that a client adds is never read.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace ControlLimits {
+// A request line, its newline included; a longer one is refused.
+inline constexpr qsizetype kMaxRequestBytes = 4096;
+// A reason, in UTF-16 code units as it reaches the journal.
+inline constexpr qsizetype kMaxReasonLength = 500;
+// An answer line, as a client reads it.
+inline constexpr qsizetype kMaxAnswerBytes = 65536;
+}  // namespace ControlLimits
+
+struct ControlRequest {
+    enum class Command { Status, Acknowledge };
+    Command command = Command::Status;
+    QString reason;  // Acknowledge only; may be empty
+};
+
+// The request as one line with its newline.
+QByteArray WriteControlRequest(const ControlRequest& request);
+
+struct ParsedControlRequest {
+    std::optional<ControlRequest> request;
+    QString error;  // why there is none, for the answer
+};
+
+// One request line (its newline may be there or not). The reason comes back
+// as one line of text: control characters and line separators are blanks,
+// and the ends are trimmed; a reason longer than the bound is refused.
+ParsedControlRequest ReadControlRequest(QByteArrayView line);
+
+// What the recorder tells of itself.
+struct RecorderStatus {
+    QString name;
+    QString port;
+    bool portOpen = false;
+    bool logging = false;
+    QString log;
+    struct Reading {
+        QString time;  // ISO 8601 with the offset
+        double temperature = 0;
+        std::optional<double> setpoint;
+        bool operator==(const Reading&) const = default;
+    };
+    std::optional<Reading> lastReading;  // none before the first
+    struct AlarmState {
+        QString kind;  // "deviation", "communication"
+        bool active = false;
+        bool acknowledged = false;
+        bool operator==(const AlarmState&) const = default;
+    };
+    std::vector<AlarmState> alarms;
+    bool operator==(const RecorderStatus&) const = default;
+};
+
+// Who acknowledged (the socket's peer) and which kinds were acknowledged;
+// none when no alarm was waiting for it.
+struct AcknowledgeResult {
+    QString user;
+    QStringList acknowledged;
+    bool operator==(const AcknowledgeResult&) const = default;
+};
+
+// The answers, each one line with its newline.
+QByteArray WriteStatusAnswer(const RecorderStatus& status);
+QByteArray WriteAcknowledgeAnswer(const AcknowledgeResult& result);
+QByteArray WriteErrorAnswer(const QString& error);
+
+// An answer as the client reads it, for the command it sent: the status or
+// the acknowledgement, or an error (the recorder's refusal, or an answer
+// that does not read).
+struct ControlAnswer {
+    QString error;
+    std::optional<RecorderStatus> status;
+    std::optional<AcknowledgeResult> acknowledged;
+};
+ControlAnswer ReadControlAnswer(QByteArrayView line, ControlRequest::Command asked);
