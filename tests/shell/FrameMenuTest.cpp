@@ -361,4 +361,24 @@ TEST_F(FrameMenuTest, ASettingOutOfBoundsIsRefusedAndSaid)
     EXPECT_EQ(maximum, static_cast<int>(FindAlarmSetting("delay")->maximum));
 }
 
+// The communication alarm once counted from the program's start: a port
+// opened twenty minutes later raised it at once while readings arrived.
+TEST_F(FrameMenuTest, APortOpenedLateRaisesNoCommunicationAlarm)
+{
+    TForm1& w = StartWithInterfaceWindow();
+    for (int i = 0; i < 20 * 60 * 5; ++i) {  // twenty minutes without a port
+        clock.AdvanceMs(200);
+        w.Timer2Timer();
+    }
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    for (int i = 0; i < 100; ++i) {
+        line->Send("T37.00S37.00\n");
+        clock.AdvanceMs(600);
+        w.Timer1Timer();
+        w.Timer2Timer();
+    }
+    EXPECT_FALSE(w.Engine().Alarms.Of(AlarmKind::Communication).Active());
+    EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Quiet);
+}
+
 }  // namespace
