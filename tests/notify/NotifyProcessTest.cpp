@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 const QString kMsmtp = "/usr/bin/msmtp";
 const QString kPython = "/usr/bin/python3";
 

@@ -21,7 +21,6 @@ void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdStrin
 
 namespace {
 
-const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 const QString kSetpriv = "/usr/bin/setpriv";
 constexpr int kWaitMs = 60000;
 

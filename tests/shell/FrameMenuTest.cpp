@@ -3,6 +3,7 @@
 #include "AcknowledgeDialog.h"
 #include "AlarmSettingsDialog.h"
 #include "AlarmSettingsSchema.h"
+#include "Application.h"
 #include "FrameFixture.h"
 #include "SystemUser.h"
 #include "Unit2.h"
