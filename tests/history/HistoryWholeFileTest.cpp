@@ -84,11 +84,11 @@ TEST_F(WholeFile, APeriodIsExportedAsCsv)
     EXPECT_TRUE(f.Dialogs.Messages.empty()) << f.Dialogs.Texts().join("\n").toStdString();
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "time,temperature_c,setpoint_c,block\r\n"
-                              "2025-06-01T09:58:00+00:00,118.00,37.00,0\r\n"
-                              "2025-06-01T09:59:00+00:00,119.00,37.00,0\r\n"
-                              "2025-06-01T10:00:00+00:00,0.00,37.00,1\r\n"
-                              "2025-06-01T10:01:00+00:00,1.00,37.00,1\r\n");
+    EXPECT_EQ(file.readAll(), "time,temperature_c,setpoint_c,block,clock_pass\r\n"
+                              "2025-06-01T09:58:00+00:00,118.00,37.00,0,0\r\n"
+                              "2025-06-01T09:59:00+00:00,119.00,37.00,0,0\r\n"
+                              "2025-06-01T10:00:00+00:00,0.00,37.00,1,0\r\n"
+                              "2025-06-01T10:01:00+00:00,1.00,37.00,1,0\r\n");
     ASSERT_EQ(f.Dialogs.FileDialogs.size(), 2u);  // the log's, then the CSV's
     EXPECT_EQ(f.Dialogs.FileDialogs[1].Filter, "CSV file|*.csv");
 }

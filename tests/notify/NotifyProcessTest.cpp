@@ -60,17 +60,20 @@ struct Mail {
     QByteArray message;
 };
 
-QString DecodedSubject(const QByteArray& message)
+QString DecodedSubject(QByteArray message)
 {
+    // SMTP carries lines with CR LF.
+    message.replace("\r\n", "\n");
     QByteArray subject;
     bool in = false;
-    for (const QByteArray& line : message.left(message.indexOf("\n\n")).split('\n')) {
-        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+    const qsizetype headerEnd = message.indexOf("\n\n");
+    for (const QByteArray& line : message.left(headerEnd < 0 ? message.size() : headerEnd).split('\n')) {
+        const QByteArray& l = line;
         if (l.startsWith("Subject: ")) {
             in = true;
             subject = l.mid(9);
         } else if (in && l.startsWith(' ')) {
-            subject += l.mid(1);
+            subject += l;  // a folded line: the blank between encoded words goes
         } else {
             in = false;
         }

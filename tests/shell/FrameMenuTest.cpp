@@ -300,7 +300,7 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
     QSettings kept(config.filePath("harvix/harvix.ini"), QSettings::IniFormat);
     EXPECT_EQ(kept.value("alarms/high").toString(), "37.8");
     EXPECT_EQ(kept.value("alarms/communication").toString(), "off");
-    EXPECT_EQ(kept.value("notify/mail-to").toStringList(), (QStringList{"tech@lab.example", "night@lab.example"}));
+    EXPECT_EQ(kept.value("notify/mail-to").toString(), "tech@lab.example,night@lab.example");
     EXPECT_EQ(kept.value("notify/remind-every").toString(), "off");
     EXPECT_EQ(w.Engine().Notifier().Settings().mailTo, (QStringList{"tech@lab.example", "night@lab.example"}));
 
