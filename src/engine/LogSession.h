@@ -22,7 +22,8 @@ public:
     // As Create, but an existing log is kept: the fresh record goes behind
     // its records (SessionLog::Continue).
     void Continue(const QString& path, TDateTime now);
-    void Stop() { LoggingOn = false; }
+    // Ends the session and lets another writer have the file.
+    void Stop();
     // One logged minute. A rotation first calls `beforeRotation` (its
     // failures are ignored), appends the new record and resets the extremes.
     // Failures of the file raise EInOutError; a file that is no longer the

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,21 @@ void PosixFile::TruncateRegular(qint64 size) const
         Raise(errno);
     if (S_ISREG(st.st_mode) && ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         Raise(errno);
+}
+
+bool PosixFile::TryLockExclusive() const
+{
+    int rc;
+    do {
+        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return true;
+    if (errno == EWOULDBLOCK)
+        return false;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+        return true;
+    Raise(errno);
 }
 
 std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString& path)

@@ -41,6 +41,11 @@ public:
     void SyncData() const;
     // Cuts a regular file to `size` bytes; other kinds of file are left alone.
     void TruncateRegular(qint64 size) const;
+    // Takes the exclusive lock of the whole file (flock(2), so tied to this
+    // open of the file: a second open, even in this process, does not share
+    // it), without waiting. False when another open holds it. A file system
+    // that has no locks at all counts as locked: the data matters more.
+    bool TryLockExclusive() const;
 
 private:
     PosixFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}

@@ -39,6 +39,8 @@ class SessionLog::Checked {
 public:
     explicit Checked(const SessionLog& log) : file(OpenExisting(log.path_))
     {
+        if (!log.lock_.Held())
+            throw HarvixError(QString("The logging session on %1 has ended").arg(log.path_));
         const auto [device, inode] = file.Identity();
         char start[8];
         const qint64 offset = qint64{log.index_} * kLogRecordSize + LogRecordLayout::BlockStart;
@@ -51,16 +53,38 @@ public:
     PosixFile file;
 };
 
+const PosixFile& SessionLog::OpenLocked(const QString& path)
+{
+    Close();
+    lock_ = LogLock::Take(PosixFile::OpenLog(path, O_RDWR | O_CREAT), path);
+    return lock_.File();
+}
+
+void SessionLog::Close() { lock_.Release(); }
+
 void SessionLog::Create(const QString& path, const TLogBlock& block)
 {
-    const PosixFile file = PosixFile::OpenLog(path, O_RDWR | O_CREAT | O_TRUNC);
-    const QByteArray bytes = SerializeLogBlock(block);
-    file.WriteAt(bytes.constData(), bytes.size(), 0);
+    // Emptied only once the lock is ours: a log another session writes is
+    // never cut.
+    const PosixFile& file = OpenLocked(path);
+    try {
+        file.TruncateRegular(0);
+        const QByteArray bytes = SerializeLogBlock(block);
+        file.WriteAt(bytes.constData(), bytes.size(), 0);
+        Started(path, file, 0, block);
+        file.SyncData();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void SessionLog::Started(const QString& path, const PosixFile& file, int index, const TLogBlock& block)
+{
     path_ = path;
     std::tie(device_, inode_) = file.Identity();
-    index_ = 0;
+    index_ = index;
     writtenStart_ = block.BlockStart;
-    file.SyncData();
 }
 
 ENotALog::ENotALog(const QString& path, qint64 size)
@@ -74,17 +98,19 @@ ENotALog::ENotALog(const QString& path, qint64 size)
 
 void SessionLog::Continue(const QString& path, const TLogBlock& block)
 {
-    const PosixFile file = PosixFile::OpenLog(path, O_RDWR | O_CREAT);
-    const qint64 size = file.Size();
-    if (size % kLogRecordSize != 0)
-        throw ENotALog(path, size);
-    const QByteArray bytes = SerializeLogBlock(block);
-    file.WriteAt(bytes.constData(), bytes.size(), size);
-    path_ = path;
-    std::tie(device_, inode_) = file.Identity();
-    index_ = static_cast<int>(size / kLogRecordSize);
-    writtenStart_ = block.BlockStart;
-    file.SyncData();
+    const PosixFile& file = OpenLocked(path);
+    try {
+        const qint64 size = file.Size();
+        if (size % kLogRecordSize != 0)
+            throw ENotALog(path, size);
+        const QByteArray bytes = SerializeLogBlock(block);
+        file.WriteAt(bytes.constData(), bytes.size(), size);
+        Started(path, file, static_cast<int>(size / kLogRecordSize), block);
+        file.SyncData();
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 void SessionLog::Append(const TLogBlock& block)

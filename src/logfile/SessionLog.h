@@ -5,8 +5,13 @@
 // it checks that the file at the path is still that file and still holds
 // that record. A log deleted, shortened or replaced by another program is
 // never written into: ELogReplaced is raised instead, and nothing is written.
+//
+// A session holds its log's lock (LogLock.h) from Create or Continue until
+// Close, or until it ends: a log another session holds is refused with
+// ELogBusy before anything is written.
 #include "Errors.h"
 #include "LogBlock.h"
+#include "LogLock.h"
 
 #include <QString>
 #include <sys/types.h>
@@ -24,7 +29,8 @@ public:
 class SessionLog {
 public:
     // Creates the file, or empties an existing one, and writes `block` as
-    // record 0, which becomes the current record.
+    // record 0, which becomes the current record. A session held before by
+    // this object ends first.
     void Create(const QString& path, const TLogBlock& block);
     // Goes on with an existing log: `block` is appended behind its records
     // and becomes the current record; earlier records are never touched. A
@@ -38,6 +44,8 @@ public:
     void Append(const TLogBlock& block);
     // Rewrites the current record.
     void Write(const TLogBlock& block);
+    // Ends the session: the lock is released, and nothing more is written.
+    void Close();
 
     const QString& Path() const { return path_; }
     // The current record's index; -1 before the first Create.
@@ -45,6 +53,13 @@ public:
 
 private:
     class Checked;
+    // Opens the log at `path` for writing (made when missing) and takes its
+    // lock, after ending this object's earlier session.
+    const PosixFile& OpenLocked(const QString& path);
+    // Remembers the record just written as the session's current one.
+    void Started(const QString& path, const PosixFile& file, int index, const TLogBlock& block);
+
+    LogLock lock_;
     QString path_;
     dev_t device_ = 0;
     ino_t inode_ = 0;

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +125,55 @@ TEST_F(SessionLogTest, GoingOnWithALogKeepsEveryEarlierRecord)
     WriteFileBytes(other, QByteArray(5000, 'x'));
     EXPECT_THROW(fresh.Continue(other, NumberedBlock(5)), ENotALog);
     EXPECT_EQ(FileBytes(other), QByteArray(5000, 'x'));
+}
+
+// One writer per log: a second session, even in this same program, is
+// refused before it writes anything, and readers go on reading.
+TEST_F(SessionLogTest, ASecondWriterIsRefusedAndWritesNothing)
+{
+    TwoRecords();
+    const QByteArray before = FileBytes(path);
+    const QString busy = path + QString(" is being written by another program (process %1)").arg(::getpid());
+    const std::pair<const char*, std::function<void(SessionLog&)>> starts[] = {
+        {"create", [&](SessionLog& s) { s.Create(path, NumberedBlock(8)); }},
+        {"continue", [&](SessionLog& s) { s.Continue(path, NumberedBlock(8)); }},
+    };
+    for (const auto& [what, start] : starts) {
+        SCOPED_TRACE(what);
+        SessionLog second;
+        try {
+            start(second);
+            ADD_FAILURE() << "a second writer was let in";
+        } catch (const ELogBusy& e) {
+            EXPECT_EQ(e.Message(), busy);
+        }
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(ReadLogBlock(path, 1).BlockStart, NumberedBlock(1).BlockStart);
+    }
+    log.Write(NumberedBlock(2));  // the first goes on as if alone
+    EXPECT_EQ(FileBytes(path), SerializeLogBlock(NumberedBlock(0)) + SerializeLogBlock(NumberedBlock(2)));
+
+    log.Close();  // a session that has ended lets the next one in
+    SessionLog next;
+    next.Continue(path, NumberedBlock(3));
+    EXPECT_EQ(next.Index(), 2);
+    EXPECT_THROW(log.Write(NumberedBlock(4)), HarvixError);
+    EXPECT_EQ(FileBytes(path).size(), 3 * kLogRecordSize);
+}
+
+TEST(LockHolder, IsTheProcessTheKernelListsForThatFile)
+{
+    const dev_t device = makedev(0xfe, 0x01);
+    const QByteArray list = "1: POSIX  ADVISORY  WRITE 300 fe:01:77 0 EOF\n"
+                            "2: FLOCK  ADVISORY  READ 301 fe:01:77 0 EOF\n"
+                            "3: FLOCK  ADVISORY  WRITE 302 fe:01:78 0 EOF\n"
+                            "4: FLOCK  ADVISORY  WRITE 303 fe:02:77 0 EOF\n"
+                            "5: FLOCK  ADVISORY  WRITE 4711 fe:01:77 0 EOF\n"
+                            "5: -> FLOCK  ADVISORY  WRITE 4712 fe:01:77 0 EOF\n";
+    EXPECT_EQ(LockHolderIn(list, device, 77), 4711);
+    EXPECT_EQ(LockHolderIn(list, device, 79), std::nullopt);
+    EXPECT_EQ(LockHolderIn(list, makedev(0x103, 0x1a), 77), std::nullopt);
+    EXPECT_EQ(LockHolderIn("1: FLOCK  ADVISORY  WRITE 9 103:1a:77 0 EOF\n", makedev(0x103, 0x1a), 77), 9);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ QString HelpText()
         "SIGUSR1 acknowledges the active alarms.\n"
         "\n"
         "Exit status: 0 stopped by a signal; 1 the log cannot be written or the\n"
-        "metrics address cannot be bound; 2 bad usage, or a file that is not a log.\n";
+        "metrics address cannot be bound; 2 bad usage, a file that is not a log, or a\n"
+        "log that another program is writing.\n";
     return text;
 }
 
