@@ -19,12 +19,16 @@ inline const QString LoggingStopped = "logging-stopped";
 inline const QString AlarmRaised = "alarm-raised";
 inline const QString AlarmAcknowledged = "alarm-acknowledged";
 inline const QString AlarmCleared = "alarm-cleared";
+// A log mended when a session started on it: a partial record cut off
+// and kept aside, or a record whose write a crash cut short completed.
+inline const QString LogRepaired = "log-repaired";
 // An error the program reported to the user (a log that could not be
 // written, ...), every one, repeats included.
 inline const QString Error = "error";
 // Every word the journal writes.
 inline const QString All[] = {PortOpened,   PortFailed,  LinkLost,          LinkBack,     LoggingStarted,
-                              LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, Error};
+                              LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, LogRepaired,
+                              Error};
 }  // namespace JournalWord
 
 // One line, without its line feed. Tabs and line breaks in the text become
