@@ -247,8 +247,11 @@ void Acquisition::StartLogging(const QString& path, LogFileStart start)
         Session.Create(path, clock_.Now());
     else
         Session.Continue(path, clock_.Now());
-    if (journal_)
-        journal_->Write(clock_.Now(), JournalWord::LoggingStarted, path);
+    if (!journal_)
+        return;
+    for (const QString& repair : Session.Repairs())
+        journal_->Write(clock_.Now(), JournalWord::LogRepaired, repair);
+    journal_->Write(clock_.Now(), JournalWord::LoggingStarted, path);
 }
 
 void Acquisition::StopLogging()

@@ -58,6 +58,11 @@ private:
 // there is none.
 std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString& path);
 
+// Puts the folder holding `path` on the medium: a file just made there, or
+// a name just changed, then survives a power cut. Failures are ignored: the
+// folder's entry is written with the folder in any case, only later.
+void SyncFolderOf(const QString& path);
+
 // Whether an errno from fdatasync means that written data may be lost. File
 // systems and devices that cannot sync at all answer EINVAL or ENOTSUP: the
 // data is as safe there as it can be, so that is no failure.

@@ -56,6 +56,7 @@ public:
 const PosixFile& SessionLog::OpenLocked(const QString& path)
 {
     Close();
+    repairs_.clear();
     lock_ = LogLock::Take(PosixFile::OpenLog(path, O_RDWR | O_CREAT), path);
     return lock_.File();
 }
@@ -87,24 +88,14 @@ void SessionLog::Started(const QString& path, const PosixFile& file, int index, 
     writtenStart_ = block.BlockStart;
 }
 
-ENotALog::ENotALog(const QString& path, qint64 size)
-    : HarvixError(QString("%1 is not a log file: its size, %2 bytes, is not a whole number of "
-                          "%3-byte records; it was left as it is")
-                      .arg(path)
-                      .arg(size)
-                      .arg(kLogRecordSize))
-{
-}
-
 void SessionLog::Continue(const QString& path, const TLogBlock& block)
 {
     const PosixFile& file = OpenLocked(path);
     try {
+        if (const auto mend = MendTrailingFragment(file, path))
+            repairs_ << FragmentMendText(path, *mend);
         const qint64 size = file.Size();
-        if (size % kLogRecordSize != 0)
-            throw ENotALog(path, size);
-        const QByteArray bytes = SerializeLogBlock(block);
-        file.WriteAt(bytes.constData(), bytes.size(), size);
+        AppendWhole(file, SerializeLogBlock(block), size);
         Started(path, file, static_cast<int>(size / kLogRecordSize), block);
         file.SyncData();
     } catch (...) {
@@ -116,12 +107,27 @@ void SessionLog::Continue(const QString& path, const TLogBlock& block)
 void SessionLog::Append(const TLogBlock& block)
 {
     const Checked checked(*this);
-    const int index = static_cast<int>(checked.file.Size() / kLogRecordSize);
-    const QByteArray bytes = SerializeLogBlock(block);
-    checked.file.WriteAt(bytes.constData(), bytes.size(), qint64{index} * kLogRecordSize);
-    index_ = index;
+    const qint64 size = checked.file.Size() / kLogRecordSize * kLogRecordSize;
+    AppendWhole(checked.file, SerializeLogBlock(block), size);
+    index_ = static_cast<int>(size / kLogRecordSize);
     writtenStart_ = block.BlockStart;
     checked.file.SyncData();
+}
+
+void SessionLog::AppendWhole(const PosixFile& file, const QByteArray& record, qint64 size)
+{
+    try {
+        file.WriteAt(record.constData(), record.size(), size);
+    } catch (...) {
+        // A record that did not fit (a full disk) would leave the log's end
+        // a fragment that no record is: cut it off before saying so.
+        try {
+            file.TruncateRegular(size);
+        } catch (const EInOutError&) {
+            // The write's error is the one to tell.
+        }
+        throw;
+    }
 }
 
 void SessionLog::Write(const TLogBlock& block)

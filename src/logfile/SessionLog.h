@@ -11,19 +11,16 @@
 // ELogBusy before anything is written.
 #include "Errors.h"
 #include "LogBlock.h"
+#include "LogFragment.h"
 #include "LogLock.h"
 
 #include <QString>
+#include <QStringList>
 #include <sys/types.h>
 
 class ELogReplaced : public HarvixError {
 public:
     explicit ELogReplaced(const QString& path);
-};
-
-class ENotALog : public HarvixError {
-public:
-    explicit ENotALog(const QString& path, qint64 size);
 };
 
 class SessionLog {
@@ -34,11 +31,12 @@ public:
     void Create(const QString& path, const TLogBlock& block);
     // Goes on with an existing log: `block` is appended behind its records
     // and becomes the current record; earlier records are never touched. A
-    // missing file is created. A file whose size is not a whole number of
-    // records is no log: ENotALog, and the file is left as it is.
+    // missing file is created. A log that ends in a fragment of a record is
+    // mended first (LogFragment.h); a file that is no log raises ENotALog,
+    // and is left as it is.
     void Continue(const QString& path, const TLogBlock& block);
     // Writes `block` behind the file's whole records; it becomes the current
-    // record. When the bytes are in the file but could not be synced, the
+    // record. A write that fails leaves no part of it in the file. When the bytes are in the file but could not be synced, the
     // record still counts as appended (Index() moves) and the error is raised:
     // a retry must not append a second record.
     void Append(const TLogBlock& block);
@@ -48,6 +46,9 @@ public:
     void Close();
 
     const QString& Path() const { return path_; }
+    // What the last Create or Continue mended before it went on, one text
+    // each for the event journal.
+    const QStringList& Repairs() const { return repairs_; }
     // The current record's index; -1 before the first Create.
     int Index() const { return index_; }
 
@@ -58,8 +59,11 @@ private:
     const PosixFile& OpenLocked(const QString& path);
     // Remembers the record just written as the session's current one.
     void Started(const QString& path, const PosixFile& file, int index, const TLogBlock& block);
+    // Writes `record` at `size`, the end of the whole records, or nothing.
+    static void AppendWhole(const PosixFile& file, const QByteArray& record, qint64 size);
 
     LogLock lock_;
+    QStringList repairs_;
     QString path_;
     dev_t device_ = 0;
     ino_t inode_ = 0;

@@ -6,6 +6,7 @@
 // Wall-clock times are given as "local milliseconds": the wall-clock reading
 // counted from 1970-01-01 00:00 as if it were UTC.
 #include "DateTime.h"
+#include "LogBlock.h"
 
 #include <QTimeZone>
 #include <QtGlobal>
@@ -16,9 +17,6 @@ struct Instant {
     qint64 LocalMs() const { return utcMs + offsetSeconds * qint64{1000}; }
 };
 
-// Whether a stored time can be a sample time: finite, in the years 1900 to
-// 2200. (0.0, "never set", is outside.)
-bool IsPlausibleLogTime(TDateTime value);
 // `value` must be plausible; rounded to the millisecond.
 qint64 LocalMsFromLogTime(TDateTime value);
 

@@ -92,12 +92,15 @@ TEST_F(SessionLogTest, AnAppendWhoseSyncFailsCountsAsAppendedOnce)
     EXPECT_EQ(FileBytes(path), SerializeLogBlock(NumberedBlock(0)) + SerializeLogBlock(NumberedBlock(1)));
 }
 
-TEST_F(SessionLogTest, AnAppendThatFindsNoRoomIsRetriedInPlace)
+// A full disk took part of a rotation's record and refused the rest: the
+// part is cut off again, so that the log stays a log for the next start.
+TEST_F(SessionLogTest, AnAppendThatFindsNoRoomLeavesNoPartOfItsRecord)
 {
     log.Create(path, NumberedBlock(0));
     {
         ScopedFileSizeLimit full(kLogRecordSize + 1000);  // part of a record fits
         EXPECT_NE(IoCodeOf([&] { log.Append(TLogBlock{}); }), 0);
+        EXPECT_EQ(FileBytes(path), SerializeLogBlock(NumberedBlock(0)));
     }
     EXPECT_EQ(log.Index(), 0);
     log.Append(NumberedBlock(1));
@@ -125,6 +128,66 @@ TEST_F(SessionLogTest, GoingOnWithALogKeepsEveryEarlierRecord)
     WriteFileBytes(other, QByteArray(5000, 'x'));
     EXPECT_THROW(fresh.Continue(other, NumberedBlock(5)), ENotALog);
     EXPECT_EQ(FileBytes(other), QByteArray(5000, 'x'));
+}
+
+// The mark of an append that failed (a full disk, a power cut, an older
+// program): whole records, then part of one. The log is taken on, and the
+// part is kept beside it; a file whose records are no log records is not.
+TEST_F(SessionLogTest, ALogEndingInPartOfARecordIsTakenOnWithThePartKeptAside)
+{
+    const QByteArray whole = SerializeLogBlock(NumberedBlock(0)) + SerializeLogBlock(NumberedBlock(1));
+    const QByteArray part = SerializeLogBlock(NumberedBlock(2)).left(3520);
+    const struct {
+        const char* what;
+        QByteArray records, fragment;
+    } cases[] = {
+        {"behind whole records", whole, part},
+        {"a first record cut short", {}, part},
+        {"a single byte", whole, part.left(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        for (const QString& fragmentPath : {path + ".fragment", path + ".fragment.2"}) {
+            WriteFileBytes(path, c.records + c.fragment);
+            log.Continue(path, NumberedBlock(5));
+            EXPECT_EQ(FileBytes(path), c.records + SerializeLogBlock(NumberedBlock(5)));
+            EXPECT_EQ(log.Index(), c.records.size() / kLogRecordSize);
+            EXPECT_EQ(FileBytes(fragmentPath), c.fragment) << "a second mend keeps the first one's part";
+            EXPECT_EQ(log.Repairs(), QStringList{QString("%1: a partial record of %2 bytes behind its %3 whole records "
+                                                         "(an append that failed) was moved to %4, and the log cut "
+                                                         "back to its whole records")
+                                                     .arg(path)
+                                                     .arg(c.fragment.size())
+                                                     .arg(c.records.size() / kLogRecordSize)
+                                                     .arg(fragmentPath)});
+            log.Close();
+        }
+        log.Continue(path, NumberedBlock(6));
+        EXPECT_TRUE(log.Repairs().isEmpty());
+        log.Close();
+    }
+
+    // Not a log: text; a first record without a start; a last whole record
+    // of garbage. Refused, and nothing written or made.
+    QByteArray noStart = SerializeLogBlock(NumberedBlock(0));
+    WriteLittleEndianDouble(0, noStart.data() + LogRecordLayout::BlockStart);
+    const QByteArray notLogs[] = {
+        QByteArray(5000, 'x'),
+        noStart + part,
+        SerializeLogBlock(NumberedBlock(0)) + QByteArray(kLogRecordSize, '\xff') + part,
+    };
+    for (const QByteArray& notALog : notLogs) {
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        WriteFileBytes(path, notALog);
+        EXPECT_THROW(log.Continue(path, NumberedBlock(5)), ENotALog);
+        EXPECT_EQ(FileBytes(path), notALog);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"run1.hvx"});
+        SessionLog other;  // the refusal let go of the file
+        EXPECT_THROW(other.Continue(path, NumberedBlock(5)), ENotALog);
+    }
 }
 
 // One writer per log: a second session, even in this same program, is

@@ -109,6 +109,34 @@ TEST(RecorderProcess, AFileThatIsNoLogIsRefusedAndLeftAsItIs)
     EXPECT_EQ(FileBytes(notALog), text);
 }
 
+// A log that ends in part of a record (an append that failed on a full disk,
+// from an older version of the program) is taken on: the part is kept
+// beside the log, the journal says so, and logging goes on.
+TEST(RecorderProcess, ALogEndingInPartOfARecordIsMendedAndLoggingGoesOn)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("incubator-3.hvx");
+    MakeLog(log, 17);
+    const QByteArray records = FileBytes(log);
+    const QByteArray part = records.left(3520);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(part);
+    f.close();
+
+    Child recorder(HARVIX_RECORDER_PATH, Args(dir, log));
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(log) == 18 * kLogRecordSize; })) << recorder.Errors().toStdString();
+    recorder.Signal(SIGTERM);
+    ASSERT_TRUE(recorder.WaitForExit());
+    EXPECT_EQ(recorder.Status(), 0) << recorder.Errors().toStdString();
+    EXPECT_TRUE(recorder.Errors().contains("Log repaired: " + log + ": a partial record of 3520 bytes"))
+        << recorder.Errors().toStdString();
+    EXPECT_TRUE(FileBytes(log).startsWith(records));
+    EXPECT_EQ(FileBytes(log + ".fragment"), part);
+    EXPECT_EQ(JournalWords(dir.filePath("events.log")).mid(0, 2), (QStringList{"log-repaired", "logging-started"}));
+    EXPECT_EQ(RunToEnd(HVX_PATH, {"verify", log}).status, 0);
+}
+
 // Each stop signal, sent while minutes are being logged several times a
 // second, ends the recorder with status 0 and a log of whole records that
 // hvx reads; each in another region.

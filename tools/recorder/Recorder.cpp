@@ -19,6 +19,8 @@ Recorder::Recorder(const Clock& clock, SerialPortFactory ports, RecorderSettings
 void Recorder::Start()
 {
     engine_.StartLogging(settings_.Log, Acquisition::LogFileStart::GoOn);
+    for (const QString& repair : engine_.Session.Repairs())
+        say_("Log repaired: " + repair);
     say_(QString("Logging %1 into %2, record %3").arg(settings_.Name, settings_.Log).arg(engine_.Session.LogRecordIndex));
     receiver_.Start();
     sampler_.Start();
