@@ -1,11 +1,13 @@
 #include "SessionLog.h"
 
 #include "PosixFile.h"
+#include "RecordSidecar.h"
 
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <tuple>
 
 ELogReplaced::ELogReplaced(const QString& path)
@@ -31,6 +33,23 @@ PosixFile OpenExisting(const QString& path)
     }
 }
 
+// A record whose rewrite a crash cut short, completed from the sidecar: the
+// journal's words for it, or nothing when no record needed it.
+std::optional<QString> CompleteCutRewrite(const PosixFile& file, const QString& path)
+{
+    const std::optional<RecordRewrite> rewrite = ReadSidecar(path);
+    if (!rewrite || rewrite->index >= file.Size() / kLogRecordSize)
+        return std::nullopt;
+    QByteArray record(kLogRecordSize, '\0');
+    const qint64 offset = rewrite->index * kLogRecordSize;
+    if (file.ReadAt(record.data(), kLogRecordSize, offset) != kLogRecordSize ||
+        !RewriteLeftUnfinished(*rewrite, record.constData()))
+        return std::nullopt;
+    file.WriteAt(rewrite->after.constData(), kLogRecordSize, offset);
+    file.SyncData();
+    return SidecarRepairText(path, *rewrite);
+}
+
 }  // namespace
 
 // The session's file, open, after the checks that it is still the file the
@@ -42,15 +61,15 @@ public:
         if (!log.lock_.Held())
             throw HarvixError(QString("The logging session on %1 has ended").arg(log.path_));
         const auto [device, inode] = file.Identity();
-        char start[8];
-        const qint64 offset = qint64{log.index_} * kLogRecordSize + LogRecordLayout::BlockStart;
-        if (device != log.device_ || inode != log.inode_ ||
-            file.Size() < qint64{log.index_ + 1} * kLogRecordSize ||
-            file.ReadAt(start, sizeof start, offset) != sizeof start ||
-            !SameBits(ReadLittleEndianDouble(start), log.writtenStart_))
+        const qint64 offset = qint64{log.index_} * kLogRecordSize;
+        if (device != log.device_ || inode != log.inode_ || file.Size() < offset + kLogRecordSize ||
+            file.ReadAt(record.data(), kLogRecordSize, offset) != kLogRecordSize ||
+            !SameBits(ReadLittleEndianDouble(record.constData() + LogRecordLayout::BlockStart), log.writtenStart_))
             throw ELogReplaced(log.path_);
     }
     PosixFile file;
+    // The current record as the file holds it.
+    QByteArray record = QByteArray(kLogRecordSize, '\0');
 };
 
 const PosixFile& SessionLog::OpenLocked(const QString& path)
@@ -74,6 +93,7 @@ void SessionLog::Create(const QString& path, const TLogBlock& block)
         file.WriteAt(bytes.constData(), bytes.size(), 0);
         Started(path, file, 0, block);
         file.SyncData();
+        WriteSidecar(path, {0, bytes, bytes});
     } catch (...) {
         Close();
         throw;
@@ -94,10 +114,16 @@ void SessionLog::Continue(const QString& path, const TLogBlock& block)
     try {
         if (const auto mend = MendTrailingFragment(file, path))
             repairs_ << FragmentMendText(path, *mend);
+        if (const auto completed = CompleteCutRewrite(file, path))
+            repairs_ << *completed;
         const qint64 size = file.Size();
-        AppendWhole(file, SerializeLogBlock(block), size);
+        const QByteArray bytes = SerializeLogBlock(block);
+        AppendWhole(file, bytes, size);
         Started(path, file, static_cast<int>(size / kLogRecordSize), block);
         file.SyncData();
+        // Made now, at its full size: a minute's write then only rewrites
+        // it, and needs no room a full disk might not have.
+        WriteSidecar(path, {index_, bytes, bytes});
     } catch (...) {
         Close();
         throw;
@@ -134,6 +160,9 @@ void SessionLog::Write(const TLogBlock& block)
 {
     const Checked checked(*this);
     const QByteArray bytes = SerializeLogBlock(block);
+    // On the medium before the record is touched: a crash during the
+    // record's write leaves what it was to be beside it.
+    WriteSidecar(path_, {index_, checked.record, bytes});
     checked.file.WriteAt(bytes.constData(), bytes.size(), qint64{index_} * kLogRecordSize);
     writtenStart_ = block.BlockStart;
     checked.file.SyncData();

@@ -6,6 +6,10 @@
 // that record. A log deleted, shortened or replaced by another program is
 // never written into: ELogReplaced is raised instead, and nothing is written.
 //
+// Every rewrite of the current record goes first to the log's sidecar
+// (RecordSidecar.h), so that a crash cannot tear the record; a session that
+// starts on a log completes a rewrite that a crash cut short.
+//
 // A session holds its log's lock (LogLock.h) from Create or Continue until
 // Close, or until it ends: a log another session holds is refused with
 // ELogBusy before anything is written.
@@ -32,15 +36,17 @@ public:
     // Goes on with an existing log: `block` is appended behind its records
     // and becomes the current record; earlier records are never touched. A
     // missing file is created. A log that ends in a fragment of a record is
-    // mended first (LogFragment.h); a file that is no log raises ENotALog,
-    // and is left as it is.
+    // mended first (LogFragment.h), and a record's rewrite cut short by a
+    // crash completed; a file that is no log raises ENotALog, and is left as
+    // it is.
     void Continue(const QString& path, const TLogBlock& block);
     // Writes `block` behind the file's whole records; it becomes the current
     // record. A write that fails leaves no part of it in the file. When the bytes are in the file but could not be synced, the
     // record still counts as appended (Index() moves) and the error is raised:
     // a retry must not append a second record.
     void Append(const TLogBlock& block);
-    // Rewrites the current record.
+    // Rewrites the current record: the sidecar first, synced, then the
+    // record, synced.
     void Write(const TLogBlock& block);
     // Ends the session: the lock is released, and nothing more is written.
     void Close();

@@ -3,6 +3,7 @@
 #include "IoErrorCode.h"
 #include "LogFile.h"
 #include "LogFileTestSupport.h"
+#include "RecordSidecar.h"
 #include "SessionLog.h"
 #include "SyncFailure.h"
 
@@ -14,6 +15,11 @@
 #include <unistd.h>
 
 namespace {
+
+void WriteSidecarFile(const QString& logPath, const RecordRewrite& rewrite)
+{
+    WriteFileBytes(logPath + ".sidecar", EncodeSidecar(rewrite));
+}
 
 class SessionLogTest : public TempFolder {
 protected:
@@ -187,6 +193,75 @@ TEST_F(SessionLogTest, ALogEndingInPartOfARecordIsTakenOnWithThePartKeptAside)
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"run1.hvx"});
         SessionLog other;  // the refusal let go of the file
         EXPECT_THROW(other.Continue(path, NumberedBlock(5)), ENotALog);
+    }
+}
+
+// A power cut during a minute's write leaves the record part old, part new;
+// the sidecar, synced before the record was touched, completes it at the
+// next start, and readers take the record from it meanwhile.
+TEST_F(SessionLogTest, ARewriteCutShortIsCompletedFromTheSidecar)
+{
+    TwoRecords();
+    const QByteArray before = SerializeLogBlock(NumberedBlock(1));
+    const QByteArray after = SerializeLogBlock(NumberedBlock(2));
+    log.Write(NumberedBlock(2));
+    const auto sidecar = ReadSidecar(path);
+    ASSERT_TRUE(sidecar);
+    EXPECT_EQ(sidecar->index, 1);
+    EXPECT_EQ(sidecar->before, before);
+    EXPECT_EQ(sidecar->after, after);
+    log.Close();
+
+    const QByteArray head = SerializeLogBlock(NumberedBlock(0));
+    const struct {
+        const char* what;
+        QByteArray record;
+    } cuts[] = {
+        {"not begun", before},
+        {"cut after 2048 bytes", after.left(2048) + before.mid(2048)},
+        {"sectors 2 and 5 new", before.left(1024) + after.mid(1024, 512) + before.mid(1536, 1024) +
+                                    after.mid(2560, 512) + before.mid(3072)},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        WriteFileBytes(path, head + cut.record);
+        EXPECT_EQ(SerializeLogBlock(ReadLogBlock(path, 1)), after);
+        EXPECT_EQ(FileBytes(path), head + cut.record) << "a reader wrote";
+        log.Continue(path, NumberedBlock(3));
+        EXPECT_EQ(FileBytes(path), head + after + SerializeLogBlock(NumberedBlock(3)));
+        EXPECT_EQ(log.Repairs().join('\n'),
+                  QString{path + ", record 1: the write of the minute 2026-12-16 13:00 was cut short; completed "
+                                     "from " + path + ".sidecar"}) << log.Repairs().join('\n').toStdString();
+        log.Close();
+        WriteSidecarFile(path, *sidecar);
+    }
+}
+
+// A sidecar that is not what a cut write of the record leaves (cut itself,
+// left beside a log restored from a backup, for a record the log does not
+// have) changes nothing, for readers or at the next start.
+TEST_F(SessionLogTest, ASidecarThatIsNotForTheRecordChangesNothing)
+{
+    TwoRecords();
+    const QByteArray bytes = FileBytes(path);
+    const QByteArray good = EncodeSidecar({1, SerializeLogBlock(NumberedBlock(1)), SerializeLogBlock(NumberedBlock(4))});
+    QByteArray torn = good;
+    torn[100] = static_cast<char>(torn[100] ^ 1);
+    const QByteArray cases[] = {
+        torn,
+        EncodeSidecar({1, SerializeLogBlock(NumberedBlock(7)), SerializeLogBlock(NumberedBlock(8))}),
+        EncodeSidecar({5, SerializeLogBlock(NumberedBlock(1)), SerializeLogBlock(NumberedBlock(4))}),
+        good.left(good.size() - 1),
+    };
+    log.Close();
+    for (const QByteArray& sidecar : cases) {
+        WriteFileBytes(path, bytes);
+        WriteFileBytes(path + ".sidecar", sidecar);
+        EXPECT_EQ(SerializeLogBlock(ReadLogBlock(path, 1)), SerializeLogBlock(NumberedBlock(1)));
+        log.Continue(path, NumberedBlock(3));
+        EXPECT_TRUE(log.Repairs().isEmpty());
+        EXPECT_EQ(FileBytes(path), bytes + SerializeLogBlock(NumberedBlock(3)));
+        log.Close();
     }
 }
 
