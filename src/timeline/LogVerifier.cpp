@@ -3,6 +3,7 @@
 #include "LogFile.h"
 #include "LogRecordReader.h"
 #include "StoredNumber.h"
+#include "TornRecords.h"
 
 #include <cmath>
 #include <utility>
@@ -67,6 +68,15 @@ qint64 LogVerifier::Verify(const QString& path)
     return findings_;
 }
 
+int LogVerifier::ReportTear(qint64 index, const char* record)
+{
+    const auto tear = FindRecordTear(index, record);
+    if (!tear)
+        return -1;
+    Report(TornRecordFinding(index, record, *tear));
+    return tear->firstSlot;
+}
+
 void LogVerifier::CheckTime(const QString& where, double value)
 {
     if (std::isnan(value))
@@ -96,7 +106,7 @@ bool LogVerifier::NotBefore(double later, double earlier)
 
 void LogVerifier::CheckStep(qint64 index, int a, qint64 localA, int b, qint64 localB)
 {
-    if (MinuteOf(localB) - MinuteOf(localA) == 1)
+    if (MinuteOf(localB) - MinuteOf(localA) == 1 || b == tornSlot_)
         return;
     // Across a clock change the wall clock jumps while the samples do not:
     // the step that counts is the one between instants. Of the readings of
@@ -132,6 +142,7 @@ void LogVerifier::CheckRecord(qint64 index, const char* record)
     namespace L = LogRecordLayout;
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     const QString at = "record " + QString::number(index);
+    tornSlot_ = ReportTear(index, record);
 
     double values[kBlockSlots] = {};
     bool hasValue[kBlockSlots] = {};
