@@ -10,6 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+FileWriteObserver* g_observer = nullptr;
+
+}  // namespace
+
+void SetFileWriteObserver(FileWriteObserver* observer) { g_observer = observer; }
+
 PosixFile PosixFile::Open(const QString& path, int flags)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -122,6 +130,8 @@ void PosixFile::WriteAt(const char* buffer, qint64 count, qint64 offset) const
             Raise(ENOSPC);
         done += n;
     }
+    if (g_observer)
+        g_observer->Wrote(path_, offset, buffer, count);
 }
 
 void PosixFile::SyncData() const
@@ -132,6 +142,8 @@ void PosixFile::SyncData() const
     } while (rc != 0 && errno == EINTR);
     if (rc != 0 && SyncErrorIsFailure(errno))
         Raise(errno);
+    if (g_observer)
+        g_observer->Synced(path_);
 }
 
 void PosixFile::TruncateRegular(qint64 size) const
@@ -141,6 +153,8 @@ void PosixFile::TruncateRegular(qint64 size) const
         Raise(errno);
     if (S_ISREG(st.st_mode) && ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         Raise(errno);
+    if (g_observer)
+        g_observer->Cut(path_, size);
 }
 
 bool PosixFile::TryLockExclusive() const

@@ -9,6 +9,19 @@
 #include <optional>
 #include <utility>
 
+// Sees every write, sync and cut made through PosixFile, in order, once it
+// is done: the seam at which tests build the images a crash could leave on
+// the disk. The programs set none.
+class FileWriteObserver {
+public:
+    virtual ~FileWriteObserver() = default;
+    virtual void Wrote(const QString& path, qint64 offset, const char* bytes, qint64 count) = 0;
+    virtual void Synced(const QString& path) = 0;
+    virtual void Cut(const QString& path, qint64 size) = 0;
+};
+// Null to stop.
+void SetFileWriteObserver(FileWriteObserver* observer);
+
 class PosixFile {
 public:
     // `flags` as for open(2); O_CLOEXEC is added. New files get mode 0666

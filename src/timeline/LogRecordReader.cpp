@@ -14,7 +14,9 @@ constexpr qint64 kChunkRecords = 256;  // 0.9 MiB
 
 LogRecordReader::LogRecordReader(const QString& path)
     : path_(path), file_(PosixFile::OpenLog(path, O_RDONLY)), size_(file_.Size()),
-      buffer_(static_cast<size_t>(kChunkRecords * kLogRecordSize)), sidecar_(path)
+      // No larger than the file: a short log is read without a megabyte
+      // cleared for it.
+      buffer_(static_cast<size_t>(std::min(kChunkRecords, RecordCount()) * kLogRecordSize)), sidecar_(path)
 {
 }
 
