@@ -100,11 +100,20 @@ void Recorder::SamplerTimer()
     } catch (const EInOutError& e) {
         // The minute is lost; the next one is tried, and a pending rotation
         // with it.
-        say_("Logged minute not written: " + MessageNamingFile(e));
+        LogWriteFailed("Logged minute not written: " + MessageNamingFile(e));
     } catch (const HarvixError& e) {
-        say_("Logged minute not written: " + e.Message());
+        LogWriteFailed("Logged minute not written: " + e.Message());
     }
     WakeSamplerWhenDue();
+}
+
+void Recorder::LogWriteFailed(const QString& message)
+{
+    say_(message);
+    // Journaled every time, as the window journals every error it shows:
+    // the journal tells when the log had holes.
+    if (!journal_.Write(clock_.Now(), JournalWord::Error, message))
+        JournalFailed(journal_.LastError());
 }
 
 void Recorder::AlarmChanged(const AlarmMonitor::Event& event)
