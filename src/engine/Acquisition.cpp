@@ -256,6 +256,8 @@ void Acquisition::StartLogging(const QString& path, LogFileStart start)
         Session.Create(path, clock_.Now());
     else
         Session.Continue(path, clock_.Now());
+    for (const QString& repair : Session.Repairs())
+        Journal(JournalWord::LogRepaired, repair);
     Journal(JournalWord::LoggingStarted, path);
 }
 

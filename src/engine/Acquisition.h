@@ -88,7 +88,8 @@ public:
     void ReceiveLine(const QString& line, AcquisitionView& view);
 
     // Logging sessions, journaled. A new log empties the file; one that goes
-    // on keeps every earlier record and appends a fresh one.
+    // on keeps every earlier record and appends a fresh one, after mending
+    // what a crash or a full disk left (journaled as log-repaired).
     enum class LogFileStart { New, GoOn };
     void StartLogging(const QString& path, LogFileStart start = LogFileStart::New);
     void StopLogging();

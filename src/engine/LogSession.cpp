@@ -20,6 +20,12 @@ void LogSession::Continue(const QString& path, TDateTime now)
     LoggingOn = true;
 }
 
+void LogSession::Stop()
+{
+    LoggingOn = false;
+    file_.Close();
+}
+
 void LogSession::StartLogBlock(Start start, TDateTime now)
 {
     const bool newFile = start != Start::Rotation;
@@ -56,7 +62,7 @@ void LogSession::LogMinute(const MinuteSampler& window, Extremes& extremes, TDat
         LogOneMinute(window, extremes, now, beforeRotation);
     } catch (const ELogReplaced&) {
         // Another program has the file now: nothing more goes into it.
-        LoggingOn = false;
+        Stop();
         throw;
     }
 }

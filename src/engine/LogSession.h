@@ -22,7 +22,11 @@ public:
     // As Create, but an existing log is kept: the fresh record goes behind
     // its records (SessionLog::Continue).
     void Continue(const QString& path, TDateTime now);
-    void Stop() { LoggingOn = false; }
+    // Ends the session and lets another writer have the file.
+    void Stop();
+    // What the last Create or Continue mended in the file before it went on
+    // (SessionLog::Repairs).
+    const QStringList& Repairs() const { return file_.Repairs(); }
     // One logged minute. A rotation first calls `beforeRotation` (its
     // failures are ignored), appends the new record and resets the extremes.
     // Failures of the file raise EInOutError; a file that is no longer the

@@ -3,9 +3,12 @@
 
 #include "BlockTable.h"
 #include "Errors.h"
+#include "Formats.h"
 #include "LogFile.h"
 #include "PeriodText.h"
+#include "RecordTear.h"
 #include "SampleLoading.h"
+#include "StoredNumber.h"
 
 void THistoryWindow::OpenPreviousLogFile1Click()
 {
@@ -39,7 +42,9 @@ void THistoryWindow::ListBox1Click()
 {
     StringGrid2->ClearDataCells();
     try {
-        const TLogBlock block = ReadLogBlock(OpenDialog2.FileName(), ListBox1->ItemIndex());
+        TLogBlock block = ReadLogBlock(OpenDialog2.FileName(), ListBox1->ItemIndex());
+        // What a power cut tore is shown as failed minutes, not as readings.
+        MarkTornSamplesFailed(block, ListBox1->ItemIndex(), FormatFloat00(kFailedSampleValue));
         const QString highest = ExtremeText(block.MaxTemp, block.MaxTempTime);
         const QString lowest = ExtremeText(block.MinTemp, block.MinTempTime);
         SetLabelCaption(Label20, highest);

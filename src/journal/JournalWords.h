@@ -15,6 +15,9 @@ inline const QString AlarmCleared = "alarm-cleared";
 // An error the program reported to the user (a log that could not be
 // written, ...), every one, repeats included.
 inline const QString Error = "error";
+// A log mended when a session started on it (a cut write completed, a
+// partial record kept aside).
+inline const QString LogRepaired = "log-repaired";
 // A setting the program did not know and so ignored (a mistyped key).
 inline const QString SettingIgnored = "setting-ignored";
 // A notice of an alarm delivered (mail, command), and one that failed.
@@ -23,5 +26,5 @@ inline const QString NotifyFailed = "notify-failed";
 // Every word the journal writes; a reader takes no other.
 inline const QString All[] = {PortOpened,     PortFailed,  LinkLost,          LinkBack,     LoggingStarted,
                               LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, Error,
-                              SettingIgnored, Notified,    NotifyFailed};
+                              SettingIgnored, Notified,    NotifyFailed, LogRepaired};
 }  // namespace JournalWord

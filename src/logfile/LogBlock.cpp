@@ -3,7 +3,20 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+const TDateTime kEarliestLogTime = EncodeDateTime(1900, 1, 1);
+const TDateTime kLatestLogTime = EncodeDateTime(2201, 1, 1);
+
+}  // namespace
+
+bool IsPlausibleLogTime(TDateTime value)
+{
+    return std::isfinite(value) && value >= kEarliestLogTime && value < kLatestLogTime;
+}
 
 int TextSlot::Length() const { return std::min<int>(Raw[0], kTextSlotChars); }
 

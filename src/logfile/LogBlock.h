@@ -57,6 +57,10 @@ constexpr qint64 SetpointSlot(int i) { return Setpoints + TextSlotSize * i; }
 constexpr qint64 SampleTime(int i) { return SampleTimes + 8 * i; }
 }  // namespace LogRecordLayout
 
+// Whether a stored time can be a sample time: finite, in the years 1900 to
+// 2200. (0.0, "never set", is outside.)
+bool IsPlausibleLogTime(TDateTime value);
+
 // Exactly kLogRecordSize bytes, numbers little-endian, whatever the host.
 QByteArray SerializeLogBlock(const TLogBlock& block);
 // Reads kLogRecordSize bytes from `bytes`.

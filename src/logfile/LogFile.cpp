@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "PeriodText.h"
 #include "PosixFile.h"
+#include "RecordSidecar.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -71,7 +72,7 @@ TLogBlock ReadLogBlock(const QString& path, int index)
     auto bytes = std::make_unique_for_overwrite<char[]>(kLogRecordSize);
     if (file.ReadAt(bytes.get(), kLogRecordSize, offset) < kLogRecordSize)
         throw EInOutError(kIoReadBeyondEnd, path);
-    return DeserializeLogBlock(bytes.get());
+    return DeserializeLogBlock(SidecarView(path).Record(index, bytes.get()));
 }
 
 void ForEachLogBlockPeriod(const QString& path, const std::function<void(const QString&)>& period)
@@ -81,6 +82,7 @@ void ForEachLogBlockPeriod(const QString& path, const std::function<void(const Q
     const qint64 records = file.Size() / kLogRecordSize;
     PeriodTextFormatter formatter(Regional());
     char* const buffer = ListBuffer();
+    const SidecarView sidecar(path);
 
     // Record 0 is read before the end is first tested: a file without a whole
     // record fails instead of listing nothing. A file shortened while it is
@@ -91,7 +93,7 @@ void ForEachLogBlockPeriod(const QString& path, const std::function<void(const Q
         const qint64 got = file.ReadAt(buffer, wanted * kLogRecordSize, index * kLogRecordSize);
         const qint64 whole = got / kLogRecordSize;
         for (qint64 i = 0; i < whole; ++i) {
-            const char* record = buffer + i * kLogRecordSize;
+            const char* record = sidecar.Record(index + i, buffer + i * kLogRecordSize);
             period(formatter.PeriodText(ReadLittleEndianDouble(record + L::BlockStart),
                                         ReadLittleEndianDouble(record + L::BlockEnd)));
         }

@@ -1,6 +1,8 @@
 #pragma once
 // The log file: a plain sequence of TLogBlock records, record k at byte
-// kLogRecordSize * k. Every operation opens the file, does its work and closes
+// kLogRecordSize * k. Reading takes a record whose rewrite a crash cut short
+// as it was to be, from the log's sidecar (RecordSidecar.h); nothing is
+// written for it. Every operation opens the file, does its work and closes
 // it again; every failure raises EInOutError, after the file is closed. Only
 // regular files are opened, without blocking (kIoNotRegularFile otherwise).
 //

@@ -3,10 +3,20 @@
 #include "Errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+FileWriteObserver* g_observer = nullptr;
+
+}  // namespace
+
+void SetFileWriteObserver(FileWriteObserver* observer) { g_observer = observer; }
 
 PosixFile PosixFile::Open(const QString& path, int flags)
 {
@@ -133,6 +143,8 @@ void PosixFile::WriteAt(const char* buffer, qint64 count, qint64 offset) const
             Raise(ENOSPC);
         done += n;
     }
+    if (g_observer)
+        g_observer->Wrote(path_, offset, buffer, count);
 }
 
 qint64 PosixFile::Append(const char* buffer, qint64 count) const
@@ -154,6 +166,8 @@ void PosixFile::SyncData() const
     } while (rc != 0 && errno == EINTR);
     if (rc != 0 && SyncErrorIsFailure(errno))
         Raise(errno);
+    if (g_observer)
+        g_observer->Synced(path_);
 }
 
 void PosixFile::TruncateRegular(qint64 size) const
@@ -163,6 +177,23 @@ void PosixFile::TruncateRegular(qint64 size) const
         Raise(errno);
     if (S_ISREG(st.st_mode) && ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         Raise(errno);
+    if (g_observer)
+        g_observer->Cut(path_, size);
+}
+
+bool PosixFile::TryLockExclusive() const
+{
+    int rc;
+    do {
+        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return true;
+    if (errno == EWOULDBLOCK)
+        return false;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+        return true;
+    Raise(errno);
 }
 
 std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString& path)
@@ -171,6 +202,16 @@ std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return std::pair{st.st_dev, st.st_ino};
+}
+
+void SyncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 bool SyncErrorIsFailure(int err) { return err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP; }

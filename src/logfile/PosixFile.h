@@ -9,6 +9,19 @@
 #include <optional>
 #include <utility>
 
+// Sees every write, sync and cut made through PosixFile, in order, once it
+// is done: the seam at which tests build the images a crash could leave on
+// the disk. The programs set none.
+class FileWriteObserver {
+public:
+    virtual ~FileWriteObserver() = default;
+    virtual void Wrote(const QString& path, qint64 offset, const char* bytes, qint64 count) = 0;
+    virtual void Synced(const QString& path) = 0;
+    virtual void Cut(const QString& path, qint64 size) = 0;
+};
+// Null to stop.
+void SetFileWriteObserver(FileWriteObserver* observer);
+
 class PosixFile {
 public:
     // `flags` as for open(2); O_CLOEXEC is added. New files get mode 0666
@@ -45,6 +58,11 @@ public:
     void SyncData() const;
     // Cuts a regular file to `size` bytes; other kinds of file are left alone.
     void TruncateRegular(qint64 size) const;
+    // Takes the exclusive lock of the whole file (flock(2), so tied to this
+    // open of the file: a second open, even in this process, does not share
+    // it), without waiting. False when another open holds it. A file system
+    // that has no locks at all counts as locked: the data matters more.
+    bool TryLockExclusive() const;
 
 private:
     PosixFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
@@ -56,6 +74,11 @@ private:
 // Device and inode of the file at `path` (links followed), or nothing when
 // there is none.
 std::optional<std::pair<dev_t, ino_t>> FileIdentity(const QString& path);
+
+// Puts the folder holding `path` on the medium: a file just made there, or
+// a name just changed, then survives a power cut. Failures are ignored: the
+// folder's entry is written with the folder in any case, only later.
+void SyncFolderOf(const QString& path);
 
 // Whether an errno from fdatasync means that written data may be lost. File
 // systems and devices that cannot sync at all answer EINVAL or ENOTSUP: the

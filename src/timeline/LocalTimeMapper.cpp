@@ -14,17 +14,9 @@ constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 as a TDateTime
 constexpr qint64 kMaxOffsetMs = 15 * qint64{3600000};
 constexpr qint64 kWindowMs = 40 * kMsPerDay;
 
-const TDateTime kEarliest = EncodeDateTime(1900, 1, 1);
-const TDateTime kLatest = EncodeDateTime(2201, 1, 1);
-
 QDateTime Utc(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()); }
 
 }  // namespace
-
-bool IsPlausibleLogTime(TDateTime value)
-{
-    return std::isfinite(value) && value >= kEarliest && value < kLatest;
-}
 
 qint64 LocalMsFromLogTime(TDateTime value)
 {

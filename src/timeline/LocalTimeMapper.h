@@ -7,13 +7,11 @@
 // counted from 1970-01-01 00:00 as if it were UTC.
 #include "DateTime.h"
 #include "Instant.h"
+#include "LogBlock.h"
 
 #include <QTimeZone>
 #include <QtGlobal>
 
-// Whether a stored time can be a sample time: finite, in the years 1900 to
-// 2200. (0.0, "never set", is outside.)
-bool IsPlausibleLogTime(TDateTime value);
 // `value` must be plausible; rounded to the millisecond.
 qint64 LocalMsFromLogTime(TDateTime value);
 

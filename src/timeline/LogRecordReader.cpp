@@ -14,7 +14,9 @@ constexpr qint64 kChunkRecords = 256;  // 0.9 MiB
 
 LogRecordReader::LogRecordReader(const QString& path)
     : path_(path), file_(PosixFile::OpenLog(path, O_RDONLY)), size_(file_.Size()),
-      buffer_(static_cast<size_t>(kChunkRecords * kLogRecordSize))
+      // No larger than the file: a short log is read without a megabyte
+      // cleared for it.
+      buffer_(static_cast<size_t>(std::min(kChunkRecords, RecordCount()) * kLogRecordSize)), sidecar_(path)
 {
 }
 
@@ -30,6 +32,5 @@ const char* LogRecordReader::Next()
             throw EInOutError(kIoReadBeyondEnd, path_);
     }
     const char* record = buffer_.data() + (next_ - chunkFirst_) * kLogRecordSize;
-    ++next_;
-    return record;
+    return sidecar_.Record(next_++, record);
 }

@@ -3,6 +3,7 @@
 // ten-year log streams through a buffer of under a megabyte.
 #include "LogBlock.h"
 #include "PosixFile.h"
+#include "RecordSidecar.h"
 
 #include <QString>
 #include <vector>
@@ -17,7 +18,8 @@ public:
     qint64 RecordCount() const { return size_ / kLogRecordSize; }
 
     // The next whole record's kLogRecordSize bytes, or nullptr after the last
-    // one. The bytes stay valid until the following call. A file that
+    // one, as the sidecar completes it (a record whose rewrite a crash cut
+    // short). The bytes stay valid until the following call. A file that
     // shrinks while it is read raises EInOutError 100.
     const char* Next();
     // Index of the record Next() returned last.
@@ -31,4 +33,5 @@ private:
     qint64 chunkFirst_ = 0;   // index of the first record in the buffer
     qint64 chunkCount_ = 0;   // records in the buffer
     std::vector<char> buffer_;
+    SidecarView sidecar_;
 };

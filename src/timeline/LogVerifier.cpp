@@ -4,6 +4,7 @@
 #include "LogFile.h"
 #include "LogRecordReader.h"
 #include "StoredNumber.h"
+#include "TornRecords.h"
 
 #include <algorithm>
 #include <bit>
@@ -68,6 +69,15 @@ qint64 LogVerifier::Verify(const QString& path)
         ++records_;
     }
     return findings_;
+}
+
+int LogVerifier::ReportTear(qint64 index, const char* record)
+{
+    const auto tear = FindRecordTear(index, record);
+    if (!tear)
+        return -1;
+    Report(TornRecordFinding(index, record, *tear));
+    return tear->firstSlot;
 }
 
 void LogVerifier::CheckTime(const QString& where, double value)
@@ -135,7 +145,7 @@ QString LogVerifier::SetBackText(const Step& step)
 
 void LogVerifier::CheckStep(qint64 index, int a, qint64 localA, int b, qint64 localB)
 {
-    if (MinuteOf(localB) - MinuteOf(localA) == 1)
+    if (MinuteOf(localB) - MinuteOf(localA) == 1 || b == tornSlot_)
         return;
     const Step step = StepBetween(localA, localB);
     if (step.minutes == 1)
@@ -153,6 +163,7 @@ void LogVerifier::CheckStep(qint64 index, int a, qint64 localA, int b, qint64 lo
 
 void LogVerifier::CheckRecord(qint64 index, const char* record)
 {
+    tornSlot_ = ReportTear(index, record);
     const RecordSlots found = CheckSlots(index, record);
     CheckSampleSteps(index, found);
     const double start = CheckPeriod(index, record);

@@ -15,7 +15,9 @@
 //   a period ends before it starts, or starts before the previous record's
 //     period ended;
 //   a sample taken after the block started lies above the record's MaxTemp
-//     or below its MinTemp (where they were set).
+//     or below its MinTemp (where they were set);
+//   a record torn by a write cut short (TornRecords.h), named as such
+//     instead of as samples not one minute apart.
 // The slot bytes are read directly: a ten-year log is checked in about the
 // time it takes to read it.
 #include "LocalTimeMapper.h"
@@ -68,6 +70,8 @@ private:
         double value = 0;
     };
     void CheckStepFromPreviousRecord(qint64 index, int slot, const TakenSample& taken, qint64 local);
+    // Reports a tear; the first sample past the cut, or -1.
+    int ReportTear(qint64 index, const char* record);
     bool NotBefore(double later, double earlier);
     void Report(const QString& finding);
 
@@ -75,6 +79,7 @@ private:
     FindingSink sink_;
     qint64 findings_ = 0;
     qint64 records_ = 0;
+    int tornSlot_ = -1;  // in the record being checked
     // The previous record with a period: its index and where that period ends.
     qint64 previousIndex_ = -1;
     double previousEnd_ = 0;

@@ -1,6 +1,7 @@
 #include "MinuteTimeline.h"
 
 #include "LogRecordReader.h"
+#include "TornRecords.h"
 
 #include <algorithm>
 #include <bit>
@@ -73,6 +74,7 @@ int MinuteTimeline::OverlapStart(int count) const
 void MinuteTimeline::AddRecord(qint64 index, const char* record)
 {
     const int count = ReadTakenSamples(record, scratch_);
+    LeaveOutTornStretch(index, record, scratch_, count);
     if (count == 0)
         return;
     incoming_.clear();

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "InterfaceFixture.h"
 #include "LogFile.h"
+#include "SessionLog.h"
 
 #include "SyncFailure.h"
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 
@@ -286,6 +288,26 @@ TEST_F(Logging, ACreateThatFailsShowsTheStateAsItIs)
     EXPECT_EQ(f.LogFileName, path);
     EXPECT_EQ(f.Label16->text(), "Log File: " + path);
     EXPECT_EQ(f.LogRecordIndex, -1);
+}
+
+// A log that another session writes (a recorder, or another window) is
+// refused before anything is written: it is not emptied.
+TEST_F(Logging, ALogAnotherProgramWritesIsRefusedUntouched)
+{
+    SessionLog recorder;
+    recorder.Continue(path, TLogBlock{});
+    const QByteArray before = [&] { QFile o(path); o.open(QIODevice::ReadOnly); return o.readAll(); }();
+    CreateLog(path);
+    EXPECT_EQ(fx.Dialogs.Texts().back(),
+              path + QString(" is being written by another program (process %1)").arg(::getpid()));
+    EXPECT_FALSE(f.LoggingOn);
+    EXPECT_EQ(f.Label17->text(), "Logging OFF");
+    const QByteArray after = [&] { QFile o(path); o.open(QIODevice::ReadOnly); return o.readAll(); }();
+    EXPECT_EQ(after, before);
+    recorder.Close();
+    CreateLog(path);
+    EXPECT_TRUE(f.LoggingOn);
+    EXPECT_EQ(Records(), 1);
 }
 
 TEST_F(Logging, OnlyARegularFileBecomesALog)

@@ -89,6 +89,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     void Signal(int signalNumber) { ::kill(static_cast<pid_t>(process_.processId()), signalNumber); }
+    qint64 Pid() const { return process_.processId(); }
     bool WaitForExit(int timeoutMs = 10000) { return process_.waitForFinished(timeoutMs); }
     bool Running() const { return process_.state() == QProcess::Running; }
     qint64 Pid() const { return process_.processId(); }

@@ -29,6 +29,8 @@ void MakeLog(const QString& path, int records)
         TLogBlock b;
         b.BlockStart = EncodeDateTime(2026, 3, 1 + r, 8, 0, 0);
         b.BlockEnd = b.BlockStart + 119.0 / 1440;
+        b.MaxTemp = 38 + r;
+        b.MinTemp = 35 + r;
         for (int i = 0; i < kBlockSlots; ++i) {
             b.Temperatures[i].SetText(QString::number(36.0 + r + i / 100.0, 'f', 2));
             b.Setpoints[i].SetText("37.00");
@@ -96,6 +98,34 @@ TEST(RecorderProcess, AFileThatIsNoLogIsRefusedAndLeftAsItIs)
     EXPECT_EQ(FileBytes(notALog), text);
 }
 
+// A log that ends in part of a record (an append that failed on a full disk,
+// from an older version of the program) is taken on: the part is kept
+// beside the log, the journal says so, and logging goes on.
+TEST(RecorderProcess, ALogEndingInPartOfARecordIsMendedAndLoggingGoesOn)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("incubator-3.hvx");
+    MakeLog(log, 17);
+    const QByteArray records = FileBytes(log);
+    const QByteArray part = records.left(3520);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(part);
+    f.close();
+
+    Child recorder(HARVIX_RECORDER_PATH, Args(dir, log));
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(log) == 18 * kLogRecordSize; })) << recorder.Errors().toStdString();
+    recorder.Signal(SIGTERM);
+    ASSERT_TRUE(recorder.WaitForExit());
+    EXPECT_EQ(recorder.Status(), 0) << recorder.Errors().toStdString();
+    EXPECT_TRUE(recorder.Errors().contains("Log repaired: " + log + ": a partial record of 3520 bytes"))
+        << recorder.Errors().toStdString();
+    EXPECT_TRUE(FileBytes(log).startsWith(records));
+    EXPECT_EQ(FileBytes(log + ".fragment"), part);
+    EXPECT_EQ(JournalWords(dir.filePath("events.log")).mid(0, 2), (QStringList{"log-repaired", "logging-started"}));
+    EXPECT_EQ(RunToEnd(HVX_PATH, {"verify", log}).status, 0);
+}
+
 // Each stop signal, sent while minutes are being logged several times a
 // second, ends the recorder with status 0 and a log of whole records that
 // hvx reads; each in another region.
@@ -153,6 +183,43 @@ TEST(RecorderProcess, ALogMovedAwayEndsTheRunWithStatus1)
     EXPECT_FALSE(QFileInfo::exists(log));
     EXPECT_EQ(FileSize(archived) % kLogRecordSize, 0);
     EXPECT_EQ(RunToEnd(HVX_PATH, {"verify", archived}).status, 0);
+}
+
+// One writer per log: a second recorder on a log in use (a copied
+// configuration) is refused with status 2, which a service manager does not
+// restart, and writes nothing; the first logs on as if alone.
+TEST(RecorderProcess, ASecondRecorderOnALogInUseExits2AndWritesNothing)
+{
+    if (!HaveFaketime())
+        GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    QTemporaryDir dir;
+    const QString log = dir.filePath("shared.hvx");
+    MakeLog(log, 2);
+    const QByteArray earlier = FileBytes(log);
+    Child first(HARVIX_RECORDER_PATH, Args(dir, log) + QStringList{"--name", "one"}, kFastClock);
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(log) == 3 * kLogRecordSize && ReadLogBlock(log, 2).BlockEnd != 0; }))
+        << first.Errors().toStdString();
+
+    const Finished second = RunToEnd(HARVIX_RECORDER_PATH, Args(dir, log) + QStringList{"--name", "two"}, {}, 20000);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_TRUE(second.err.contains(QString("harvix-recorder: %1 is being written by another program (process %2)")
+                                        .arg(log)
+                                        .arg(first.Pid())))
+        << second.err.toStdString();
+    EXPECT_FALSE(second.err.contains("Logging two")) << second.err.toStdString();
+
+    // The first goes on logging into its own record; nothing of the second's.
+    const TDateTime end = ReadLogBlock(log, 2).BlockEnd;
+    ASSERT_TRUE(WaitUntil([&] { return ReadLogBlock(log, 2).BlockEnd > end; })) << first.Errors().toStdString();
+    first.Signal(SIGTERM);
+    ASSERT_TRUE(first.WaitForExit());
+    EXPECT_EQ(first.Status(), 0) << first.Errors().toStdString();
+    const QByteArray after = FileBytes(log);
+    ASSERT_EQ(after.size(), 3 * kLogRecordSize);
+    EXPECT_TRUE(after.left(earlier.size()) == earlier);
+    const Finished verify = RunToEnd(HVX_PATH, {"verify", log});
+    EXPECT_EQ(verify.status, 0) << verify.out.toStdString();
+    EXPECT_EQ(JournalWords(dir.filePath("events.log")).count("logging-started"), 1);
 }
 
 // SIGUSR1 acknowledges the alarms: a recorder has nobody at a screen.

@@ -23,6 +23,8 @@ Recorder::Recorder(const Clock& clock, SerialPortFactory ports, RecorderSettings
 void Recorder::Start()
 {
     engine_.StartLogging(settings_.Log, Acquisition::LogFileStart::GoOn);
+    for (const QString& repair : engine_.Session.Repairs())
+        say_("Log repaired: " + repair);
     say_(QString("Logging %1 into %2, record %3").arg(settings_.Name, settings_.Log).arg(engine_.Session.LogRecordIndex));
     receiver_.Start();
     sampler_.Start();
@@ -102,11 +104,20 @@ void Recorder::SamplerTimer()
     } catch (const EInOutError& e) {
         // The minute is lost; the next one is tried, and a pending rotation
         // with it.
-        say_("Logged minute not written: " + MessageNamingFile(e));
+        LogWriteFailed("Logged minute not written: " + MessageNamingFile(e));
     } catch (const HarvixError& e) {
-        say_("Logged minute not written: " + e.Message());
+        LogWriteFailed("Logged minute not written: " + e.Message());
     }
     WakeSamplerWhenDue();
+}
+
+void Recorder::LogWriteFailed(const QString& message)
+{
+    say_(message);
+    // Journaled every time, as the window journals every error it shows:
+    // the journal tells when the log had holes.
+    if (!journal_.Write(clock_.Now(), JournalWord::Error, message))
+        JournalFailed(journal_.LastError());
 }
 
 void Recorder::AlarmChanged(const AlarmMonitor::Event& event)

@@ -61,6 +61,8 @@ private:
     void OpenPort();
     void WakeReceiverAt(qint64 dueMs);
     void WakeSamplerWhenDue();
+    // A logged minute that could not be written: said and journaled.
+    void LogWriteFailed(const QString& message);
 
     RecorderSettings settings_;
     Say say_;

@@ -77,7 +77,8 @@ QString HelpText()
         "that cannot be made is said, and the recorder logs on without it.\n"
         "\n"
         "Exit status: 0 stopped by a signal; 1 the log cannot be written or the\n"
-        "metrics address cannot be bound; 2 bad usage, or a file that is not a log.\n";
+        "metrics address cannot be bound; 2 bad usage, a file that is not a log, or a\n"
+        "log that another program is writing.\n";
     return text;
 }
 

@@ -90,6 +90,11 @@ int main(int argc, char** argv)
     } catch (const ENotALog& e) {
         Say("harvix-recorder: " + e.Message());
         return 2;
+    } catch (const ELogBusy& e) {
+        // A copied configuration or a mistyped name: a restart would meet
+        // the same writer, so the service manager must not loop on it.
+        Say("harvix-recorder: " + e.Message());
+        return 2;
     } catch (const EInOutError& e) {
         Say("harvix-recorder: cannot write the log: " + MessageNamingFile(e));
         return 1;
