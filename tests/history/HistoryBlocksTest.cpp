@@ -64,6 +64,35 @@ TEST(HistoryBlocksTest, OpeningAFileListsItsWholeRecordsInFileOrder)
     EXPECT_EQ(f.Window->Label16->text(), "Log File: " + log);
 }
 
+// A record a power cut tore without a sidecar: the minutes past the cut
+// may carry other minutes' readings, so they show as failed minutes.
+TEST(HistoryBlocksTest, ATornRecordShowsFailedMinutesFromTheCutOn)
+{
+    HistoryFixture f;
+    const QString log = f.Path("run1.hvx");
+    const TDateTime first = EncodeDateTime(2025, 6, 1, 8, 0, 0);
+    CreateLogFile(log, NumberedBlock(0, first));
+    // Record 1 starts 64 bytes into a sector: a boundary falls at its
+    // sample time 46. New sectors before it, old after.
+    const QByteArray old = SerializeLogBlock(NumberedBlock(0, Minutes(first, 120)));
+    const QByteArray fresh = SerializeLogBlock(NumberedBlock(0, Minutes(first, 121)));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(fresh.left(3008) + old.mid(3008));
+    file.close();
+
+    f.Open(log);
+    f.Pick(1);
+    const auto& grid = f.Window->StringGrid2;
+    for (int row = 1; row <= 74; ++row) {  // slots 119 down to 46
+        EXPECT_EQ(grid->Cells(1, row), "-1000.00") << row;
+        EXPECT_EQ(grid->Cells(2, row), "-1000.00") << row;
+    }
+    EXPECT_EQ(grid->Cells(1, 75), "45.00");
+    f.Pick(0);
+    EXPECT_EQ(grid->Cells(1, 1), "119.00");
+}
+
 TEST(HistoryBlocksTest, AFileWithoutAWholeRecordIsReportedAndEmptiesTheList)
 {
     for (int size : {0, 3647}) {
