@@ -44,7 +44,7 @@ void THistoryWindow::ListBox1Click()
     try {
         TLogBlock block = ReadLogBlock(OpenDialog2.FileName(), ListBox1->ItemIndex());
         // What a power cut tore is shown as failed minutes, not as readings.
-        MarkTornSamplesFailed(block, ListBox1->ItemIndex(), FormatFloat00(kFailedSampleValue));
+        MarkTornSamplesFailed(block, ListBox1->ItemIndex(), StoredNumberText(kFailedSample));
         const QString highest = ExtremeText(block.MaxTemp, block.MaxTempTime);
         const QString lowest = ExtremeText(block.MinTemp, block.MinTempTime);
         SetLabelCaption(Label20, highest);

@@ -35,6 +35,6 @@ void LeaveOutTornStretch(qint64 index, const char* record, RecordSampleArray& sa
     for (int i = 0; i < count; ++i) {
         StoredSample& s = samples[static_cast<size_t>(i)];
         if (s.slot >= tear->firstSlot)
-            s.temperature = s.setpoint = {StoredNumberKind::Failed, kFailedSampleValue};
+            s.temperature = s.setpoint = {StoredNumberKind::Failed, kFailedSample};
     }
 }
