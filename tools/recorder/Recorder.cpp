@@ -115,9 +115,9 @@ void Recorder::LogWriteFailed(const QString& message)
 {
     say_(message);
     // Journaled every time, as the window journals every error it shows:
-    // the journal tells when the log had holes.
-    if (!journal_.Write(clock_.Now(), JournalWord::Error, message))
-        JournalFailed(journal_.LastError());
+    // the journal tells when the log had holes. (A journal that fails says
+    // so itself, once.)
+    journal_.Write(clock_.Now(), JournalWord::Error, message);
 }
 
 void Recorder::AlarmChanged(const AlarmMonitor::Event& event)
