@@ -39,20 +39,6 @@ quint16 FreeLoopbackPort()
     return probe.serverPort();
 }
 
-QStringList JournalLines(const QString& path)
-{
-    return QString::fromUtf8(FileBytes(path)).split('\n', Qt::SkipEmptyParts);
-}
-
-QStringList JournalTexts(const QString& path, const QString& word)
-{
-    QStringList texts;
-    for (const QString& line : JournalLines(path))
-        if (line.section('\t', 1, 1) == word)
-            texts << line.section('\t', 2);
-    return texts;
-}
-
 // The mails the sink received: the envelope's recipients and the message.
 struct Mail {
     QString to;

@@ -43,20 +43,6 @@ QByteArray FileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList JournalLines(const QString& path)
-{
-    return QString::fromUtf8(FileBytes(path)).split('\n', Qt::SkipEmptyParts);
-}
-
-QStringList JournalTexts(const QString& path, const QString& word)
-{
-    QStringList texts;
-    for (const QString& line : JournalLines(path))
-        if (line.section('\t', 1, 1) == word)
-            texts << line.section('\t', 2);
-    return texts;
-}
-
 QString Me() { return UserNameOf(::getuid()); }
 
 // harvix-ctl as the test's user, with `environment` set (VAR=value).

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -25,6 +26,19 @@ inline const QStringList kFastClock{"env", "ASAN_OPTIONS=verify_asan_link_order=
                                     "FAKETIME=+0 x600", "QT_NO_GLIB="};
 
 inline bool HaveFaketime() { return QFileInfo::exists(kFaketimeLibrary); }
+
+// The texts of the event journal's lines with `word`, in order.
+inline QStringList JournalTexts(const QString& path, const QString& word)
+{
+    QFile file(path);
+    QStringList texts;
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+        if (line.section('\t', 1, 1) == word)
+            texts << line.section('\t', 2);
+    return texts;
+}
 
 // Polls `condition` (running the event loop meanwhile) until it holds or
 // `timeoutMs` pass.

@@ -40,15 +40,6 @@ std::optional<gid_t> GroupNamed(const char* name)
     return std::nullopt;
 }
 
-QString GroupNameOf(gid_t gid)
-{
-    std::vector<char> buffer(16384);
-    group entry{};
-    group* found = nullptr;
-    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString("gid %1").arg(gid);
-}
 
 // Whether a recorder answers at the socket file `path`: connecting to a
 // socket nobody listens at is refused at once.

@@ -8,5 +8,7 @@
 
 // The login name of `uid`, or "uid <n>" when the system has no name for it.
 QString UserNameOf(uid_t uid);
+// The name of group `gid`, or "gid <n>" when the system has none.
+QString GroupNameOf(gid_t gid);
 // The login name of this process's real user.
 QString ThisUserName();
