@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 const QString kFiuRun = "/usr/bin/fiu-run";
 const QString kFiuLibraries[] = {"/usr/lib/fiu/fiu_run_preload.so", "/usr/lib/fiu/fiu_posix_preload.so"};
 
@@ -114,7 +113,6 @@ std::map<QString, QString> CsvRows(const QString& log)
     return rows;
 }
 
-bool HaveFaketime() { return QFileInfo::exists(kFaketimeLibrary); }
 
 // The sanitizer runtime the recorder was built with, if any. It must come
 // before fiu's libraries: fiu's malloc, found first otherwise, runs before

@@ -106,7 +106,6 @@ public:
     qint64 Pid() const { return process_.processId(); }
     bool WaitForExit(int timeoutMs = 10000) { return process_.waitForFinished(timeoutMs); }
     bool Running() const { return process_.state() == QProcess::Running; }
-    qint64 Pid() const { return process_.processId(); }
     int Status() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
     // What it wrote on standard error so far.
     const QString& Errors()
