@@ -86,7 +86,8 @@ Rows Csv(const QString& path)
     const QList<QByteArray> lines = out.data().split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> f = lines[i].trimmed().split(',');
-        if (f.size() == 4)
+        // time, temperature, setpoint, block (and the clock's pass behind)
+        if (f.size() >= 4)
             rows[f[0].left(16).toStdString()] = {f[1].toStdString(), f[2].toStdString(), f[3].toLongLong()};
     }
     return rows;
@@ -198,6 +199,7 @@ TEST(CrashImages, EveryCutOfEveryWriteLosesAtMostTheMinuteBeingWritten)
         done[static_cast<size_t>(step) + 1] = Csv(scratch.log);
     }
     // The rotation's minute went into a record of its own.
+    ASSERT_FALSE(done.back().empty());
     ASSERT_EQ(done.back().rbegin()->second.record, 2);
 
     const TDateTime restart = script.now + 1;
