@@ -68,15 +68,6 @@ qint64 LogVerifier::Verify(const QString& path)
     return findings_;
 }
 
-int LogVerifier::ReportTear(qint64 index, const char* record)
-{
-    const auto tear = FindRecordTear(index, record);
-    if (!tear)
-        return -1;
-    Report(TornRecordFinding(index, record, *tear));
-    return tear->firstSlot;
-}
-
 void LogVerifier::CheckTime(const QString& where, double value)
 {
     if (std::isnan(value))
@@ -142,7 +133,7 @@ void LogVerifier::CheckRecord(qint64 index, const char* record)
     namespace L = LogRecordLayout;
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     const QString at = "record " + QString::number(index);
-    tornSlot_ = ReportTear(index, record);
+    tornSlot_ = ReportTornRecord(index, record, [this](const QString& finding) { Report(finding); });
 
     double values[kBlockSlots] = {};
     bool hasValue[kBlockSlots] = {};

@@ -39,8 +39,6 @@ private:
     // Reports a time that is neither 0.0 nor plausible.
     void CheckTime(const QString& where, double value);
     void CheckStep(qint64 index, int a, qint64 localA, int b, qint64 localB);
-    // Reports a tear; the first sample past the cut, or -1.
-    int ReportTear(qint64 index, const char* record);
     bool NotBefore(double later, double earlier);
     void Report(const QString& finding);
 
@@ -48,7 +46,7 @@ private:
     FindingSink sink_;
     qint64 findings_ = 0;
     qint64 records_ = 0;
-    int tornSlot_ = -1;  // in the record being checked
+    int tornSlot_ = -1;  // the first sample past a tear in the record being checked
     // The previous record with a period: its index and where that period ends.
     qint64 previousIndex_ = -1;
     double previousEnd_ = 0;
