@@ -71,15 +71,6 @@ qint64 LogVerifier::Verify(const QString& path)
     return findings_;
 }
 
-int LogVerifier::ReportTear(qint64 index, const char* record)
-{
-    const auto tear = FindRecordTear(index, record);
-    if (!tear)
-        return -1;
-    Report(TornRecordFinding(index, record, *tear));
-    return tear->firstSlot;
-}
-
 void LogVerifier::CheckTime(const QString& where, double value)
 {
     if (std::isnan(value))
@@ -163,7 +154,7 @@ void LogVerifier::CheckStep(qint64 index, int a, qint64 localA, int b, qint64 lo
 
 void LogVerifier::CheckRecord(qint64 index, const char* record)
 {
-    tornSlot_ = ReportTear(index, record);
+    tornSlot_ = ReportTornRecord(index, record, [this](const QString& finding) { Report(finding); });
     const RecordSlots found = CheckSlots(index, record);
     CheckSampleSteps(index, found);
     const double start = CheckPeriod(index, record);

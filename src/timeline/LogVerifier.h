@@ -70,8 +70,6 @@ private:
         double value = 0;
     };
     void CheckStepFromPreviousRecord(qint64 index, int slot, const TakenSample& taken, qint64 local);
-    // Reports a tear; the first sample past the cut, or -1.
-    int ReportTear(qint64 index, const char* record);
     bool NotBefore(double later, double earlier);
     void Report(const QString& finding);
 
@@ -79,7 +77,7 @@ private:
     FindingSink sink_;
     qint64 findings_ = 0;
     qint64 records_ = 0;
-    int tornSlot_ = -1;  // in the record being checked
+    int tornSlot_ = -1;  // the first sample past a tear in the record being checked
     // The previous record with a period: its index and where that period ends.
     qint64 previousIndex_ = -1;
     double previousEnd_ = 0;

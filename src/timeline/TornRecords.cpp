@@ -27,6 +27,15 @@ QString TornRecordFinding(qint64 index, const char* record, const RecordTear& te
         .arg(what);
 }
 
+int ReportTornRecord(qint64 index, const char* record, const std::function<void(const QString&)>& report)
+{
+    const auto tear = FindRecordTear(index, record);
+    if (!tear)
+        return -1;
+    report(TornRecordFinding(index, record, *tear));
+    return tear->firstSlot;
+}
+
 void LeaveOutTornStretch(qint64 index, const char* record, RecordSampleArray& samples, int count)
 {
     const auto tear = FindRecordTear(index, record);
