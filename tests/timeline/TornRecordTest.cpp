@@ -70,9 +70,13 @@ TEST(TornRecord, IsNamedByTheCheckAndLeftOutOfTheCsv)
         const QList<QByteArray> rows = csv.data().split('\n');
         int readings = 0, failed = 0;
         for (const QByteArray& row : rows) {
-            if (!row.contains(",1\r"))
+            // time, temperature, setpoint, block, the clock's pass
+            const QList<QByteArray> fields = row.trimmed().split(',');
+            if (fields.size() < 5 || fields[3] != "1")
                 continue;
-            const bool pastTheCut = row.left(16) >= QByteArray("2026-03-10T10:47");
+            // The minute a tear repeats comes again as a second pass of the
+            // clock: it is past the cut too.
+            const bool pastTheCut = row.left(16) >= QByteArray("2026-03-10T10:47") || fields[4] != "0";
             if (pastTheCut) {
                 EXPECT_TRUE(row.contains(",,,")) << row.constData();
                 ++failed;
