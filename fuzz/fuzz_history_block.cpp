@@ -20,8 +20,10 @@
 #include "LogBlock.h"
 #include "LogFile.h"
 #include "QPainterCanvas.h"
+#include "RecordTear.h"
 #include "RegionalSettings.h"
 #include "SampleLoading.h"
+#include "StoredNumber.h"
 #include "ScriptedDialogs.h"
 #include "TrendGraph.h"
 
@@ -122,7 +124,12 @@ void ShowInWindow(Session& s, FuzzedDataProvider& knobs, int records)
     for (int k = 0; k < std::min(records, kMaxBlocksShown); ++k) {
         w.ListBox1->SetItemIndex(k);
         w.ListBox1Click();
-        CheckTableShowsBlock(w, ReadLogBlock(s.Path, k), k);
+        {
+            // A record torn by a cut write shows its samples past the cut as failed.
+            TLogBlock shown = ReadLogBlock(s.Path, k);
+            MarkTornSamplesFailed(shown, k, StoredNumberText(kFailedSample));
+            CheckTableShowsBlock(w, shown, k);
+        }
     }
     s.Dialogs.Messages.clear();
     s.Dialogs.FileDialogs.clear();

@@ -14,6 +14,10 @@ StoredNumber ReadNumberText(const Char* p, const Char* end)
 {
     if (p == end)
         return {};
+    // A slot holds ten characters: a longer text (a table cell from
+    // elsewhere) is no stored number, and its digits could not be summed.
+    if (end - p > kTextSlotChars)
+        return {StoredNumberKind::NotANumber, 0};
     const auto is = [](Char c, char ascii) { return c == static_cast<Char>(ascii); };
     const auto digit = [](Char c) { return c >= static_cast<Char>('0') && c <= static_cast<Char>('9'); };
     const bool negative = is(*p, '-');

@@ -97,6 +97,15 @@ TEST_P(StoredNumberRoundTrip, WhatTheWriterStoresReadsBack)
     }
 }
 
+// A table text is not bound to a slot's ten characters; the fuzzer found a
+// long one overflowing the sum of its digits.
+TEST(StoredNumber, ATextLongerThanASlotIsNoNumber)
+{
+    for (const char* text : {"7777777777777777777777", "-12345678901", "12345.678901"})
+        EXPECT_EQ(ReadStoredNumber(QStringView(QString(text))).kind, StoredNumberKind::NotANumber) << text;
+    EXPECT_EQ(ReadStoredNumber(QStringView(QString("1234567.89"))).kind, StoredNumberKind::Number);
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, StoredNumberRoundTrip,
                          testing::Values("C", "en_US", "en_GB", "de_DE", "fi_FI", "fr_FR"));
 
