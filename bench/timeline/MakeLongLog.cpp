@@ -4,8 +4,13 @@
 // the setpoint, now and then a failed sample. Written as one stream; the log
 // file operations sync every record, which would take minutes.
 //
-// Usage: bench_make_long_log PATH RECORDS
+// With KEYFILE, PATH.seal is written too, as a session with that key would
+// have sealed the log: a checkpoint after every hour of minutes.
+//
+// Usage: bench_make_long_log PATH RECORDS [KEYFILE]
 #include "LogBlock.h"
+#include "SealChain.h"
+#include "SealLine.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,6 +18,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -40,14 +46,26 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_make_long_log PATH RECORDS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: bench_make_long_log PATH RECORDS [KEYFILE]\n");
         return 2;
     }
     QFile file(QString::fromLocal8Bit(argv[1]));
     const long records = std::atol(argv[2]);
     if (!file.open(QIODevice::WriteOnly) || records <= 0)
         return 1;
+    std::optional<SealKeyPair> key;
+    QFile seal(SealPathOf(file.fileName()));
+    const QTimeZone berlin("Europe/Berlin");
+    SealChain chain(berlin);
+    if (argc == 4) {
+        QString error;
+        key = LoadOrCreateSealKey(QString::fromLocal8Bit(argv[3]), error);
+        if (!key || !seal.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
     BerlinClock clock;
     const qint64 first = QDateTime(QDate(2016, 1, 4), QTime(8, 0), QTimeZone::utc()).toMSecsSinceEpoch() + 150;
     TLogBlock block;
@@ -66,6 +84,22 @@ int main(int argc, char** argv)
         const QByteArray bytes = SerializeLogBlock(block);
         if (file.write(bytes) != bytes.size())
             return 1;
+        for (int i = 0; key && i < kBlockSlots; ++i) {
+            chain.AddFromRecord(bytes.constData(), i);
+            if ((i + 1) % 60 != 0)
+                continue;
+            SealCheckpoint c;
+            c.minutes = chain.Count();
+            c.last = chain.Last();
+            c.record = k;
+            c.logged = i + 1;
+            c.zone = "Europe/Berlin";
+            c.hash = chain.Hash();
+            if (seal.write((SignedSealLine(c, *key) + '\n').toUtf8()) < 0)
+                return 1;
+        }
     }
+    if (key && !seal.flush())
+        return 1;
     return file.flush() ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "Formats.h"
+#include "IsoTime.h"
 #include "PeriodText.h"
 
 #include <algorithm>
@@ -30,7 +31,36 @@ void AppendWithin(AcquisitionView& view, int limit, const QString& line)
 Acquisition::Acquisition(const Clock& clock, SerialPortFactory openPort)
     : clock_(clock), openPort_(std::move(openPort)), notifier_(clock)
 {
-    Alarms.SetSink([this](const AlarmMonitor::Event& e) { alarmEvents_.push_back(e); });
+    state_.Alarms.SetSink([this](const AlarmMonitor::Event& e) { alarmEvents_.push_back(e); });
+    state_.Session.Sealed = [this](const SealCheckpoint& c) {
+        sealFailure_.clear();
+        const QString text = QString("%1: %2 minutes to %3, hash %4")
+                                 .arg(state_.Session.LogFileName)
+                                 .arg(c.minutes)
+                                 .arg(IsoLocalTime(c.last), SealHashText(c.hash));
+        Journal(JournalWord::Sealed, text);
+        if (sealed_)
+            sealed_("Sealed " + text);
+    };
+    state_.Session.SealFailed = [this](const QString& why) { SealFailed(why); };
+}
+
+void Acquisition::SetSealKeyFile(const QString& path)
+{
+    sealKeyPath_ = path;
+    sealKey_.reset();
+    sealKeyTried_ = false;
+    state_.Session.SetSealKey(nullptr);
+}
+
+void Acquisition::SealFailed(const QString& why)
+{
+    if (why == sealFailure_)
+        return;
+    sealFailure_ = why;
+    Journal(JournalWord::SealFailed, why);
+    if (sealed_)
+        sealed_("Seal failed: " + why);
 }
 
 void Acquisition::Journal(const QString& word, const QString& text)
@@ -49,7 +79,7 @@ void Acquisition::TellAlarmEvents(AcquisitionView& view)
                               : e.change == Alarm::Change::Acknowledged ? JournalWord::AlarmAcknowledged
                                                                         : JournalWord::AlarmCleared;
         Journal(word, e.text);
-        notifier_.Changed(e, LastTemperature, LastSetpoint);
+        notifier_.Changed(e, state_.LastTemperature, state_.LastSetpoint);
         view.AlarmChanged(e);
     }
 }
@@ -60,9 +90,9 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
     // communication alarm counts from the first opening, not from the
     // program's start (a window whose port is opened after the alarm's time
     // would otherwise alarm at once, while readings arrive).
-    Alarms.StartWatching(clock_.SteadyMs());
-    Lines.Reset();
-    if (PortHandle != PortState::None) {
+    state_.Alarms.StartWatching(clock_.SteadyMs());
+    state_.Lines.Reset();
+    if (state_.PortHandle != PortState::None) {
         if (port_)
             port_->Close();
         port_.reset();
@@ -74,7 +104,7 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
     if (port_ && bytesArrived_)
         port_->WhenBytesArrive(bytesArrived_);
     const bool opened = port_ && port_->Open(DevicePathForPort(name));
-    PortHandle = opened ? PortState::Open : PortState::Invalid;
+    state_.PortHandle = opened ? PortState::Open : PortState::Invalid;
     view.ShowPortStatus(name, " OPEN");
     if (!opened) {
         const QString reason = name.isEmpty() ? QString("No serial port has been chosen.")
@@ -89,15 +119,15 @@ Acquisition::Opening Acquisition::OpenPort(const QString& name, AcquisitionView&
             Journal(JournalWord::PortFailed, QString("%1: %2").arg(name, reason));
         openingsFailing_ = true;
         if (by == OpenedBy::Watchdog)
-            Link.RetryLater(clock_.SteadyMs());
+            state_.Link.RetryLater(clock_.SteadyMs());
         return {false, reason};
     }
     openingsFailing_ = false;
     view.ShowPortStatus(name, " Port OPEN");
-    Lines.LineTerminator = '\n';
-    Sampler.LastMinute = MinuteSampler::kNoMinuteYet;
-    Highs.Reset();
-    Link.SignOfLife(clock_.Now(), clock_.SteadyMs());
+    state_.Lines.LineTerminator = '\n';
+    state_.Sampler.LastMinute = MinuteSampler::kNoMinuteYet;
+    state_.Highs.Reset();
+    state_.Link.SignOfLife(clock_.Now(), clock_.SteadyMs());
     view.AppendEventLine(name + " Interface started: " + LongTimeText(clock_.Now()));
     Journal(JournalWord::PortOpened, name);
     return {true, {}};
@@ -110,12 +140,12 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
     bytesLeft_ = available > waiting;
     const TDateTime now = clock_.Now();
     const qint64 steady = clock_.SteadyMs();
-    if (Link.RestartDue(steady)) {
+    if (state_.Link.RestartDue(steady)) {
         AppendWithin(view, kRestartLogLimit, "Restarted: " + LongTimeText(now));
         if (!linkLost_ && !openingsFailing_)
             Journal(JournalWord::LinkLost, "no complete line for 30 seconds; reopening the port");
         linkLost_ = true;
-        Lines.Reset();
+        state_.Lines.Reset();
         if (PortIsOpen()) {
             port_->PurgeOutput();
             port_->PurgeInput();
@@ -123,7 +153,7 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
         return true;
     }
     if (waiting == 0) {
-        const auto left = Link.IdleTick(steady);
+        const auto left = state_.Link.IdleTick(steady);
         if (left && view.ShowsLineTraffic())
             view.AppendEventLine("Interface re-starting in: " + LongTimeText(*left));
         return false;
@@ -131,14 +161,14 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
     for (int i = 0; i < waiting && PortIsOpen(); ++i) {
         char byte = 0;
         port_->ReadByte(byte);
-        switch (Lines.Feed(byte)) {
+        switch (state_.Lines.Feed(byte)) {
         case LineAssembler::Fed::Nothing:
             break;
         case LineAssembler::Fed::LineComplete:
-            ReceiveLine(Lines.Line(), view);
+            ReceiveLine(state_.Lines.Line(), view);
             break;
         case LineAssembler::Fed::OverlongDropped:
-            ++Counts.LinesRejectedTotal;
+            ++state_.Counts.LinesRejectedTotal;
             // Its terminator is a sign of life that no complete line
             // follows, so the log is kept short here, or countdowns pile up
             // between overlong lines without end.
@@ -148,7 +178,7 @@ bool Acquisition::ReceiverTick(AcquisitionView& view)
         case LineAssembler::Fed::OverlongEnded:
             // The device is talking, so the watchdog is content; nothing of
             // the line is used.
-            Link.SignOfLife(clock_.Now(), clock_.SteadyMs());
+            state_.Link.SignOfLife(clock_.Now(), clock_.SteadyMs());
             break;
         }
     }
@@ -159,59 +189,59 @@ void Acquisition::ReceiveLine(const QString& line, AcquisitionView& view)
 {
     if (view.ShowsLineTraffic())
         AppendWithin(view, kLineLogLimit, line);
-    Latest = SplitReading(line);
-    view.ShowReadingTexts(Latest.Temperature, Latest.Setpoint);
+    state_.Latest = SplitReading(line);
+    view.ShowReadingTexts(state_.Latest.Temperature, state_.Latest.Setpoint);
     const QString temperatureRow = LongTimeText(clock_.Now());
     view.ShowArrivalTimes(temperatureRow, LongTimeText(clock_.Now()));
     std::optional<double> temperature, setpoint;
     try {
-        temperature = StrToFloatReading(Latest.Temperature);
+        temperature = StrToFloatReading(state_.Latest.Temperature);
         view.ShowTemperature(FormatFloat00(*temperature) + "°C");
         const TDateTime now = clock_.Now();
-        const Extremes::Change change = Highs.Update(*temperature, now);
+        const Extremes::Change change = state_.Highs.Update(*temperature, now);
         if (change.Highest)
-            view.ShowHighest(ExtremeText(Highs.MaxTemp, now));
+            view.ShowHighest(ExtremeText(state_.Highs.MaxTemp, now));
         if (change.Lowest)
-            view.ShowLowest(ExtremeText(Highs.MinTemp, now));
-        setpoint = StrToFloatReading(Latest.Setpoint);
+            view.ShowLowest(ExtremeText(state_.Highs.MinTemp, now));
+        setpoint = StrToFloatReading(state_.Latest.Setpoint);
         view.ShowSetpoint(FormatFloat00(*setpoint) + "°C");
     } catch (const EConvertError&) {
         // A text that is not a number leaves the labels and extremes as they were.
     }
-    Link.LineArrived(clock_.Now(), clock_.SteadyMs());
+    state_.Link.LineArrived(clock_.Now(), clock_.SteadyMs());
     if (linkLost_) {
         linkLost_ = false;
         Journal(JournalWord::LinkBack, "lines arriving again");
     }
     if (!temperature) {
-        ++Counts.LinesRejectedTotal;
+        ++state_.Counts.LinesRejectedTotal;
         return;
     }
-    ++Counts.ReadingsTotal;
-    LastReadingTime = clock_.Now();
-    LastTemperature = temperature;
+    ++state_.Counts.ReadingsTotal;
+    state_.LastReadingTime = clock_.Now();
+    state_.LastTemperature = temperature;
     if (setpoint)
-        LastSetpoint = setpoint;
-    Alarms.Reading(*temperature, setpoint, clock_.SteadyMs(), clock_.Now());
+        state_.LastSetpoint = setpoint;
+    state_.Alarms.Reading(*temperature, setpoint, clock_.SteadyMs(), clock_.Now());
     TellAlarmEvents(view);
 }
 
 qint64 Acquisition::ReceiverDueMs() const
 {
-    return bytesLeft_ ? clock_.SteadyMs() : Link.RestartDueAtMs();
+    return bytesLeft_ ? clock_.SteadyMs() : state_.Link.RestartDueAtMs();
 }
 
 qint64 Acquisition::SamplerDueMs() const
 {
     const qint64 steady = clock_.SteadyMs();
-    if (Sampler.LastMinute == MinuteSampler::kNoMinuteYet)
+    if (state_.Sampler.LastMinute == MinuteSampler::kNoMinuteYet)
         return steady;
     const DateTimeParts now = DecodeDateTime(clock_.Now());
-    if (now.minute != Sampler.LastMinute)
+    if (now.minute != state_.Sampler.LastMinute)
         return steady;
     const qint64 toNextMinute = 60000 - (now.second * 1000 + now.msec);
     qint64 due = steady + std::min(toNextMinute - kMinuteSlackMs, kWallClockLookMs);
-    if (const auto alarm = Alarms.NextDueMs())
+    if (const auto alarm = state_.Alarms.NextDueMs())
         due = std::min(due, *alarm);
     if (const auto notice = notifier_.NextDueMs())
         due = std::min(due, std::max(*notice, steady));
@@ -223,54 +253,62 @@ void Acquisition::SamplerTick(AcquisitionView& view)
     const TDateTime now = clock_.Now();
     const qint64 steady = clock_.SteadyMs();
     view.ShowCountdown(CountdownText(now));
-    Alarms.Check(steady, now);
+    state_.Alarms.Check(steady, now);
     TellAlarmEvents(view);
-    notifier_.Tick(LastTemperature, LastSetpoint);
-    if (!Sampler.Tick(now, Latest.Temperature, Latest.Setpoint, Link.LineSilent(steady)))
+    notifier_.Tick(state_.LastTemperature, state_.LastSetpoint);
+    if (!state_.Sampler.Tick(now, state_.Latest.Temperature, state_.Latest.Setpoint, state_.Link.LineSilent(steady)))
         return;
     try {
-        view.ShowLastSample(FormatDateTime("hh:nn", Sampler.WindowTimes.back()));
+        view.ShowLastSample(FormatDateTime("hh:nn", state_.Sampler.WindowTimes.back()));
         view.SampleTaken();
     } catch (...) {
         // A failed minute keeps its sample; the rest of its showing is skipped.
     }
-    if (!Session.LoggingOn)
+    if (!state_.Session.LoggingOn)
         return;
     try {
-        Session.LogMinute(Sampler, Highs, now, [&view] { view.BeforeRotation(); });
-        ++Counts.LogWritesTotal;
+        state_.Session.LogMinute(state_.Sampler, state_.Highs, now, [&view] { view.BeforeRotation(); });
+        ++state_.Counts.LogWritesTotal;
     } catch (const ELogReplaced& e) {
-        ++Counts.LogWriteErrorsTotal;
+        ++state_.Counts.LogWriteErrorsTotal;
         Journal(JournalWord::LoggingStopped, e.Message());
         view.LoggingStopped(e.Message());
         throw;
     } catch (...) {
-        ++Counts.LogWriteErrorsTotal;
+        ++state_.Counts.LogWriteErrorsTotal;
         throw;
     }
 }
 
 void Acquisition::StartLogging(const QString& path, LogFileStart start)
 {
+    if (!sealKeyPath_.isEmpty() && !sealKeyTried_) {
+        sealKeyTried_ = true;
+        QString error;
+        sealKey_ = LoadOrCreateSealKey(sealKeyPath_, error);
+        if (!sealKey_)
+            SealFailed(QString("no seal key: %1; logging goes on unsealed").arg(error));
+        state_.Session.SetSealKey(sealKey_ ? &*sealKey_ : nullptr);
+    }
     if (start == LogFileStart::New)
-        Session.Create(path, clock_.Now());
+        state_.Session.Create(path, clock_.Now());
     else
-        Session.Continue(path, clock_.Now());
-    for (const QString& repair : Session.Repairs())
+        state_.Session.Continue(path, clock_.Now());
+    for (const QString& repair : state_.Session.Repairs())
         Journal(JournalWord::LogRepaired, repair);
     Journal(JournalWord::LoggingStarted, path);
 }
 
 void Acquisition::StopLogging()
 {
-    const bool wasOn = Session.LoggingOn;
-    Session.Stop();
+    const bool wasOn = state_.Session.LoggingOn;
+    state_.Session.Stop();
     if (wasOn)
-        Journal(JournalWord::LoggingStopped, Session.LogFileName);
+        Journal(JournalWord::LoggingStopped, state_.Session.LogFileName);
 }
 
 void Acquisition::AcknowledgeAlarms(AcquisitionView& view, const Acknowledger& by)
 {
-    Alarms.AcknowledgeAll(clock_.Now(), by);
+    state_.Alarms.AcknowledgeAll(clock_.Now(), by);
     TellAlarmEvents(view);
 }

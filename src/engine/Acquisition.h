@@ -15,6 +15,7 @@
 #include "LogSession.h"
 #include "MinuteSampler.h"
 #include "Reading.h"
+#include "SealKey.h"
 #include "SerialPort.h"
 #include "Watchdog.h"
 
@@ -91,11 +92,21 @@ public:
     // on keeps every earlier record and appends a fresh one, after mending
     // what a crash or a full disk left (journaled as log-repaired).
     enum class LogFileStart { New, GoOn };
+    // Seals the logged minutes with the key kept in `path` (made there when
+    // missing; LogSeal.h), from the next session on; an empty path seals
+    // nothing. A key that cannot be read or made is journaled once, and the
+    // logging goes on unsealed.
+    void SetSealKeyFile(const QString& path);
+    // Hears each checkpoint of the seal, and each failure to seal, as one
+    // line, for a log outside the
+    // program's own files (the recorder's standard error, the system's
+    // journal): rewriting a log and its seal then also means rewriting that.
+    void WhenSealed(std::function<void(const QString&)> sealed) { sealed_ = std::move(sealed); }
     void StartLogging(const QString& path, LogFileStart start = LogFileStart::New);
     void StopLogging();
 
     void AcknowledgeAlarms(AcquisitionView& view, const Acknowledger& by);
-    void SetAlarmSettings(const AlarmSettings& settings) { Alarms.SetSettings(settings); }
+    void SetAlarmSettings(const AlarmSettings& settings) { state_.Alarms.SetSettings(settings); }
 
     // What a metrics endpoint counts.
     struct Counters {
@@ -104,32 +115,61 @@ public:
         qint64 LogWritesTotal = 0;      // logged minutes written
         qint64 LogWriteErrorsTotal = 0; // logged minutes whose write failed
     };
-    Counters Counts;
-    // Wall time of the last reading whose temperature read; 0 before any.
-    TDateTime LastReadingTime = 0;
-    // The last temperature and setpoint that read.
-    std::optional<double> LastTemperature, LastSetpoint;
-
-    bool PortIsOpen() const { return PortHandle == PortState::Open && port_; }
-
     enum class PortState { None, Open, Invalid };
-    PortState PortHandle = PortState::None;
-    LineAssembler Lines;
-    Watchdog Link;
-    // The latest line's texts, which the sampler samples.
-    ReadingTexts Latest;
-    Extremes Highs;
-    MinuteSampler Sampler;
-    LogSession Session;
-    AlarmMonitor Alarms;
+
+    // The engine's working state, changed only by its steps.
+    struct State {
+        PortState PortHandle = PortState::None;
+        LineAssembler Lines;
+        Watchdog Link;
+        // The latest line's texts, which the sampler samples.
+        ReadingTexts Latest;
+        Extremes Highs;
+        MinuteSampler Sampler;
+        LogSession Session;
+        AlarmMonitor Alarms;
+        Counters Counts;
+        // Wall time of the last reading whose temperature read; 0 before any.
+        TDateTime LastReadingTime = 0;
+        // The last temperature and setpoint that read.
+        std::optional<double> LastTemperature, LastSetpoint;
+    };
+
+    // What the front ends read.
+    PortState Port() const { return state_.PortHandle; }
+    bool PortIsOpen() const { return state_.PortHandle == PortState::Open && port_; }
+    const LineAssembler& Lines() const { return state_.Lines; }
+    const Watchdog& Link() const { return state_.Link; }
+    const ReadingTexts& Latest() const { return state_.Latest; }
+    const Extremes& Highs() const { return state_.Highs; }
+    const MinuteSampler& Sampler() const { return state_.Sampler; }
+    const LogSession& Session() const { return state_.Session; }
+    const AlarmMonitor& Alarms() const { return state_.Alarms; }
+    const Counters& Counts() const { return state_.Counts; }
+    TDateTime LastReadingTime() const { return state_.LastReadingTime; }
+    const std::optional<double>& LastTemperature() const { return state_.LastTemperature; }
+    const std::optional<double>& LastSetpoint() const { return state_.LastSetpoint; }
+
+    // The one way around the steps. The window's named fields are views of
+    // this state, as its users' history has them; tests set a state the
+    // steps would take long to reach. Nothing else writes it.
+    State& WindowFieldsAndTests() { return state_; }
 
 private:
     void Journal(const QString& word, const QString& text);
 
+    State state_;
     const Clock& clock_;
     SerialPortFactory openPort_;
     std::unique_ptr<SerialPort> port_;
     std::function<void()> bytesArrived_;
+    std::function<void(const QString&)> sealed_;
+    QString sealKeyPath_;
+    std::optional<SealKeyPair> sealKey_;
+    bool sealKeyTried_ = false;
+    // The last seal failure journaled: a disk that stays full is said once.
+    QString sealFailure_;
+    void SealFailed(const QString& why);
     // The last receiver tick left bytes waiting (it reads a bounded amount).
     bool bytesLeft_ = false;
     EventJournal* journal_ = nullptr;

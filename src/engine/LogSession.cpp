@@ -1,5 +1,6 @@
 #include "LogSession.h"
 
+#include "Errors.h"
 #include "MinuteSampler.h"
 #include "Reading.h"
 #include "StoredNumber.h"
@@ -10,6 +11,7 @@ void LogSession::Create(const QString& path, TDateTime now)
     LogRecordIndex = -1;
     StartLogBlock(Start::NewFile, now);
     LoggingOn = true;
+    BeginSeal(true);
 }
 
 void LogSession::Continue(const QString& path, TDateTime now)
@@ -18,12 +20,40 @@ void LogSession::Continue(const QString& path, TDateTime now)
     LogRecordIndex = -1;
     StartLogBlock(Start::ExistingFile, now);
     LoggingOn = true;
+    BeginSeal(false);
 }
 
 void LogSession::Stop()
 {
+    if (LoggingOn)
+        SealCheckpoint();
+    seal_.End();
     LoggingOn = false;
     file_.Close();
+}
+
+void LogSession::BeginSeal(bool emptied)
+{
+    loggedInRecord_ = 0;
+    try {
+        seal_.Begin(LogFileName, emptied, LogRecordIndex, sealKey_);
+    } catch (const HarvixError& e) {
+        seal_.End();
+        if (SealFailed)
+            SealFailed(e.Message());
+    }
+}
+
+void LogSession::SealCheckpoint()
+{
+    try {
+        if (const auto checkpoint = seal_.Checkpoint(); checkpoint && Sealed)
+            Sealed(*checkpoint);
+    } catch (const HarvixError& e) {
+        // The minutes stay in the chain for the next checkpoint.
+        if (SealFailed)
+            SealFailed(e.Message());
+    }
 }
 
 void LogSession::StartLogBlock(Start start, TDateTime now)
@@ -78,7 +108,11 @@ void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, T
             // The list is a view; the rotation goes on without it.
         }
         rotationPending_ = true;
+        // The block is complete: its minutes are sealed with it.
+        SealCheckpoint();
+        loggedInRecord_ = 0;
     }
+    ++loggedInRecord_;
     if (rotationPending_) {
         // Until the new record is appended nothing is written, so the
         // completed block is never overwritten; a failure is reported and the
@@ -107,6 +141,9 @@ void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, T
         CurrentBlock.BlockStart = now;
     CurrentBlock.BlockEnd = now;
     file_.Write(CurrentBlock);
+    seal_.Written(CurrentBlock, loggedInRecord_);
+    if (seal_.HourDue())
+        SealCheckpoint();
 }
 
 void LogSession::FinishRotation(Extremes& extremes)
@@ -114,4 +151,5 @@ void LogSession::FinishRotation(Extremes& extremes)
     rotationPending_ = false;
     BlockSampleCount = 0;
     extremes.Reset();
+    seal_.RecordStarted(LogRecordIndex);
 }

@@ -5,6 +5,7 @@
 // replaced or shortened by another program stops the session and is never
 // written into.
 #include "LogBlock.h"
+#include "LogSeal.h"
 #include "SessionLog.h"
 
 #include <QString>
@@ -16,6 +17,14 @@ struct Extremes;
 
 class LogSession {
 public:
+    // Seals the minutes of the sessions started from now on with `key` (see
+    // LogSeal.h); none without one. The key must outlive the sessions.
+    void SetSealKey(const SealKeyPair* key) { sealKey_ = key; }
+    // Told of each checkpoint appended to the seal, and of each failure to
+    // seal, which never stops the logging.
+    std::function<void(const SealCheckpoint&)> Sealed;
+    std::function<void(const QString&)> SealFailed;
+
     // Creates (or empties) the file and writes a fresh first record; the
     // session is then on. A failure leaves it off, LogRecordIndex at -1.
     void Create(const QString& path, TDateTime now);
@@ -47,8 +56,15 @@ private:
     void LogOneMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
                       const std::function<void()>& beforeRotation);
     void FinishRotation(Extremes& extremes);
+    void BeginSeal(bool emptied);
+    void SealCheckpoint();
 
     SessionLog file_;
+    const SealKeyPair* sealKey_ = nullptr;
+    LogSeal seal_;
+    // Minutes logged into the current record, counted from the minute its
+    // rotation began: they lie in its newest slots.
+    int loggedInRecord_ = 0;
     // A rotation whose new record could not be appended yet; retried each
     // logged minute, so the completed block is never written over.
     bool rotationPending_ = false;

@@ -77,26 +77,26 @@ public:
     // Fields: names for the engine's state; the graph's own are those of
     // ZoomableGraph.
     using PortState = Acquisition::PortState;
-    char& LineTerminator = engine_.Lines.LineTerminator;
-    PortState& PortHandle = engine_.PortHandle;
-    std::array<char, 201>& RxBuffer = engine_.Lines.RxBuffer;
-    int& RxLength = engine_.Lines.RxLength;
-    std::array<double, 120>& WindowTemps = engine_.Sampler.WindowTemps;
-    std::array<double, 120>& WindowSetpoints = engine_.Sampler.WindowSetpoints;
-    std::array<TDateTime, 120>& WindowTimes = engine_.Sampler.WindowTimes;
-    int& GridPhase = engine_.Sampler.GridPhase;
-    quint16& LastMinute = engine_.Sampler.LastMinute;
-    double& MaxTemp = engine_.Highs.MaxTemp;
-    double& MinTemp = engine_.Highs.MinTemp;
-    TDateTime& MaxTempTime = engine_.Highs.MaxTempTime;
-    TDateTime& MinTempTime = engine_.Highs.MinTempTime;
-    int& BlockSampleCount = engine_.Session.BlockSampleCount;
-    int& LogRecordIndex = engine_.Session.LogRecordIndex;
-    QString& LogFileName = engine_.Session.LogFileName;
-    bool& LoggingOn = engine_.Session.LoggingOn;
-    TLogBlock& CurrentBlock = engine_.Session.CurrentBlock;
-    TDateTime& LastRxTime = engine_.Link.LastRxTime;
-    bool& RestartNoticeToggle = engine_.Link.RestartNoticeToggle;
+    char& LineTerminator = engine_.WindowFieldsAndTests().Lines.LineTerminator;
+    PortState& PortHandle = engine_.WindowFieldsAndTests().PortHandle;
+    std::array<char, 201>& RxBuffer = engine_.WindowFieldsAndTests().Lines.RxBuffer;
+    int& RxLength = engine_.WindowFieldsAndTests().Lines.RxLength;
+    std::array<double, 120>& WindowTemps = engine_.WindowFieldsAndTests().Sampler.WindowTemps;
+    std::array<double, 120>& WindowSetpoints = engine_.WindowFieldsAndTests().Sampler.WindowSetpoints;
+    std::array<TDateTime, 120>& WindowTimes = engine_.WindowFieldsAndTests().Sampler.WindowTimes;
+    int& GridPhase = engine_.WindowFieldsAndTests().Sampler.GridPhase;
+    quint16& LastMinute = engine_.WindowFieldsAndTests().Sampler.LastMinute;
+    double& MaxTemp = engine_.WindowFieldsAndTests().Highs.MaxTemp;
+    double& MinTemp = engine_.WindowFieldsAndTests().Highs.MinTemp;
+    TDateTime& MaxTempTime = engine_.WindowFieldsAndTests().Highs.MaxTempTime;
+    TDateTime& MinTempTime = engine_.WindowFieldsAndTests().Highs.MinTempTime;
+    int& BlockSampleCount = engine_.WindowFieldsAndTests().Session.BlockSampleCount;
+    int& LogRecordIndex = engine_.WindowFieldsAndTests().Session.LogRecordIndex;
+    QString& LogFileName = engine_.WindowFieldsAndTests().Session.LogFileName;
+    bool& LoggingOn = engine_.WindowFieldsAndTests().Session.LoggingOn;
+    TLogBlock& CurrentBlock = engine_.WindowFieldsAndTests().Session.CurrentBlock;
+    TDateTime& LastRxTime = engine_.WindowFieldsAndTests().Link.LastRxTime;
+    bool& RestartNoticeToggle = engine_.WindowFieldsAndTests().Link.RestartNoticeToggle;
 
     // Handlers and methods.
     void FormCreate();

@@ -23,8 +23,12 @@ inline const QString SettingIgnored = "setting-ignored";
 // A notice of an alarm delivered (mail, command), and one that failed.
 inline const QString Notified = "notified";
 inline const QString NotifyFailed = "notify-failed";
+// A checkpoint of a log's seal, with its count and hash: a witness outside
+// the log and its seal. A seal that could not be made or written.
+inline const QString Sealed = "sealed";
+inline const QString SealFailed = "seal-failed";
 // Every word the journal writes; a reader takes no other.
 inline const QString All[] = {PortOpened,     PortFailed,  LinkLost,          LinkBack,     LoggingStarted,
                               LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, Error,
-                              SettingIgnored, Notified,    NotifyFailed, LogRepaired};
+                              SettingIgnored, Notified,    NotifyFailed, LogRepaired,       Sealed,       SealFailed};
 }  // namespace JournalWord

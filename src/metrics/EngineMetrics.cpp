@@ -10,14 +10,14 @@ EngineMetrics MetricsOf(const Acquisition& engine)
 {
     EngineMetrics m;
     m.PortOpen = engine.PortIsOpen();
-    m.LoggingOn = engine.Session.LoggingOn;
-    m.TemperatureCelsius = engine.LastTemperature;
-    m.SetpointCelsius = engine.LastSetpoint;
-    if (engine.LastReadingTime != 0)
-        m.LastReadingUnixSeconds = UnixSeconds(engine.LastReadingTime);
-    m.Counts = engine.Counts;
-    m.Deviation = FlagsOf(engine.Alarms.Of(AlarmKind::Deviation));
-    m.Communication = FlagsOf(engine.Alarms.Of(AlarmKind::Communication));
+    m.LoggingOn = engine.Session().LoggingOn;
+    m.TemperatureCelsius = engine.LastTemperature();
+    m.SetpointCelsius = engine.LastSetpoint();
+    if (engine.LastReadingTime() != 0)
+        m.LastReadingUnixSeconds = UnixSeconds(engine.LastReadingTime());
+    m.Counts = engine.Counts();
+    m.Deviation = FlagsOf(engine.Alarms().Of(AlarmKind::Deviation));
+    m.Communication = FlagsOf(engine.Alarms().Of(AlarmKind::Communication));
     return m;
 }
 

@@ -54,7 +54,7 @@ void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& cont
 
 ReportContent LoadReportContent(const ReportRequest& request)
 {
-    ReportContent content{request, {}, MinuteBuckets(request.range, request.graphColumns), {}, {}, 0, 0,
+    ReportContent content{request, {}, MinuteBuckets(request.range, request.graphColumns), {}, {}, 0, 0, {},
                           QDateTime::currentDateTimeUtc()};
     PeriodStatisticsSink statistics(request.range, request.tolerance);
     ReportSinks both(statistics, content.buckets, content);

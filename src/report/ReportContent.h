@@ -31,6 +31,8 @@ struct ReportContent {
     std::vector<ClockChange> clockChanges;
     qint64 clockChangeCount = 0;
     qint64 unreadableJournalLines = 0;
+    // What the log's seal proves, one line; empty when it was not checked.
+    QString sealStatus;
     QDateTime createdAt;
 };
 

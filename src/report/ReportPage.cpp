@@ -170,7 +170,9 @@ void PaintReportPage(QPainter& painter, const QSizeF& page, double dpi, const Re
     const Instant last = LocalTimeMapper(request.zone).AtUtc(request.range.untilMs - 1000);
     w.Line(QString("Period: %1  to  %2").arg(ShownTime(from), ShownTime(last)), Font(10.5, true));
     w.Line(QString("Times in %1; the log stores wall-clock times of that zone.").arg(QString::fromUtf8(request.zone.id())),
-           Font(7.5), kQuiet, 8);
+           Font(7.5), kQuiet, content.sealStatus.isEmpty() ? 8 : 2);
+    if (!content.sealStatus.isEmpty())
+        w.Line("Seal of the log: " + content.sealStatus, Font(7.5), kQuiet, 8);
 
     const double graphHeight = w.Pt(250);
     PaintTrendPlot(painter, QRectF(w.Left(), w.y, w.TextWidth(), graphHeight), pt, content.buckets, request.zone,

@@ -121,6 +121,7 @@ void TForm4::MakeInterfaceWindow()
 {
     auto* form = new TForm1(ClientArea, services_.clock, services_.openPort, picker_);
     form->Engine().SetJournal(services_.journal);
+    form->Engine().SetSealKeyFile(services_.sealKeyFile);
     if (services_.journal)
         services_.journal->OnFailure([form = QPointer<TForm1>(form)](const QString& message) {
             if (form)
@@ -145,17 +146,17 @@ void TForm4::MakeInterfaceWindow()
     form->Engine().Notifier().SetIncubator(QSysInfo::machineHostName(),
                                            "Alarms > Acknowledge in Harvix on " + QSysInfo::machineHostName());
     InstallNotifyOutputs(form->Engine().Notifier(), notify);
-    form->OnAlarmChanged = [this, form](const AlarmMonitor::Event& e) { alarms_->Changed(e, form->Engine().Alarms); };
+    form->OnAlarmChanged = [this, form](const AlarmMonitor::Event& e) { alarms_->Changed(e, form->Engine().Alarms()); };
 }
 
 void TForm4::Acknowledge1Click()
 {
     TForm1* form = InterfaceWindow();
-    if (!form || !form->Engine().Alarms.AnyUnacknowledged())
+    if (!form || !form->Engine().Alarms().AnyUnacknowledged())
         return;
     AcknowledgeDialog dialog(this);
     const std::optional<QString> reason =
-        dialog.Ask(form->Engine().Alarms.Summary(), form->Engine().Notifier().Settings().reasonRequired);
+        dialog.Ask(form->Engine().Alarms().Summary(), form->Engine().Notifier().Settings().reasonRequired);
     if (!reason)
         return;
     // Who: the login the system knows this program by.
@@ -169,7 +170,7 @@ void TForm4::AlarmSettings1Click()
         return;
     AlarmSettingsDialog dialog(this);
     const std::optional<AlarmSettingsDialog::Choice> chosen =
-        dialog.Edit(form->Engine().Alarms.Settings(), form->Engine().Notifier().Settings());
+        dialog.Edit(form->Engine().Alarms().Settings(), form->Engine().Notifier().Settings());
     if (!chosen)
         return;
     const std::unique_ptr<QSettings> store = UserSettings();

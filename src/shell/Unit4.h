@@ -22,6 +22,8 @@ struct FrameServices {
     SerialPortFactory openPort;
     // Where the event journal goes; none when null.
     EventJournal* journal = nullptr;
+    // The key that seals the interface window's logs; none when empty.
+    QString sealKeyFile;
 };
 
 class TForm4 : public QMainWindow {

@@ -7,6 +7,7 @@
 #include "MetricsServer.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
+#include "SealKey.h"
 #include "SessionBusProbe.h"
 #include "ShellOptions.h"
 #include "Unit2.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
         journal.Write(clock.Now(), JournalWord::Error, note);
     }
 
-    TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal});
+    TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal, DefaultSealKeyPath()});
     shownFrame = &frame;
     const SystemPortListSources sources(options.ports);
     TForm2 picker(sources, &frame);

@@ -37,21 +37,21 @@ struct Engine : ::testing::Test {
 
 TEST_F(Engine, AnOpeningResetsTheConnectionAndLinesBecomeReadings)
 {
-    engine.Highs.MaxTemp = 55;
+    engine.WindowFieldsAndTests().Highs.MaxTemp = 55;
     ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
     EXPECT_EQ(line->LastPath, "/dev/ttyUSB0");
-    EXPECT_EQ(engine.Highs.MaxTemp, -1000);
-    EXPECT_EQ(engine.Sampler.LastMinute, MinuteSampler::kNoMinuteYet);
+    EXPECT_EQ(engine.Highs().MaxTemp, -1000);
+    EXPECT_EQ(engine.Sampler().LastMinute, MinuteSampler::kNoMinuteYet);
     EXPECT_EQ(view.log, QStringList{"ttyUSB0 Interface started: 10:00:00"});
 
     EXPECT_FALSE(Tick("T37.12S37.00\r\nT36.50S37.00\r\n"));
     EXPECT_EQ(view.log.mid(1), (QStringList{"T37.12S37.00", "T36.50S37.00"}));
-    EXPECT_EQ(engine.Latest.Temperature, "36.50");
-    EXPECT_EQ(engine.Highs.MaxTemp, 37.12);
-    EXPECT_EQ(engine.Highs.MinTemp, 36.5);
+    EXPECT_EQ(engine.Latest().Temperature, "36.50");
+    EXPECT_EQ(engine.Highs().MaxTemp, 37.12);
+    EXPECT_EQ(engine.Highs().MinTemp, 36.5);
     EXPECT_TRUE(view.shown.contains("highest 37.12°C at : 10:00:00"));
     EXPECT_TRUE(view.shown.contains("setpoint 37.00°C"));
-    EXPECT_DOUBLE_EQ(engine.Link.LastRxTime, clock.Now());
+    EXPECT_DOUBLE_EQ(engine.Link().LastRxTime, clock.Now());
 }
 
 // A front end whose event log is the system journal takes the events but not
@@ -76,9 +76,9 @@ TEST_F(Engine, AViewWithoutLineTrafficGetsTheEventsOnly)
     ASSERT_EQ(quiet.log.size(), 2);
     EXPECT_TRUE(quiet.log[0].startsWith("ttyUSB0 Interface started: "));
     EXPECT_TRUE(quiet.log[1].startsWith("Restarted: "));
-    EXPECT_EQ(engine.Counts.ReadingsTotal, 1);
-    EXPECT_EQ(engine.Counts.LinesRejectedTotal, 1);
-    EXPECT_EQ(engine.Latest.Setpoint, "xyz");  // the last line was taken in all the same
+    EXPECT_EQ(engine.Counts().ReadingsTotal, 1);
+    EXPECT_EQ(engine.Counts().LinesRejectedTotal, 1);
+    EXPECT_EQ(engine.Latest().Setpoint, "xyz");  // the last line was taken in all the same
 }
 
 TEST_F(Engine, AFailedOpeningSaysWhy)
@@ -88,7 +88,7 @@ TEST_F(Engine, AFailedOpeningSaysWhy)
     EXPECT_FALSE(o.Opened);
     EXPECT_EQ(o.Reason, "No such file or directory");
     EXPECT_EQ(view.log, QStringList{"ttyUSB9 Port open failed: No such file or directory"});
-    EXPECT_EQ(engine.PortHandle, Acquisition::PortState::Invalid);
+    EXPECT_EQ(engine.Port(), Acquisition::PortState::Invalid);
     EXPECT_EQ(engine.OpenPort("", view).Reason, "No serial port has been chosen.");
 }
 
@@ -116,9 +116,9 @@ TEST_F(Engine, TheSamplerSamplesTheLatestReadingOncePerMinute)
         clock.AdvanceMs(Acquisition::kSamplerIntervalMs);
         engine.SamplerTick(view);
     }
-    EXPECT_EQ(engine.Sampler.WindowTemps.back(), 37.25);
-    EXPECT_NEAR(engine.Sampler.WindowTimes.back(), EncodeDateTime(2026, 12, 16, 10, 1, 0), 0.3 / 86400);
-    EXPECT_EQ(engine.Sampler.WindowTimes[118], 0.0);
+    EXPECT_EQ(engine.Sampler().WindowTemps.back(), 37.25);
+    EXPECT_NEAR(engine.Sampler().WindowTimes.back(), EncodeDateTime(2026, 12, 16, 10, 1, 0), 0.3 / 86400);
+    EXPECT_EQ(engine.Sampler().WindowTimes[118], 0.0);
 }
 
 // The communication alarm once counted from the engine's creation: a port
@@ -130,11 +130,11 @@ TEST_F(Engine, TheCommunicationAlarmCountsFromTheOpening)
     clock.AdvanceSeconds(20 * 60);  // the port is opened long after the start
     for (int i = 0; i < 5; ++i)
         engine.SamplerTick(view);
-    EXPECT_FALSE(engine.Alarms.Of(AlarmKind::Communication).Active());
+    EXPECT_FALSE(engine.Alarms().Of(AlarmKind::Communication).Active());
     ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
     Tick("T37.00S37.00\r\n");
     engine.SamplerTick(view);
-    EXPECT_FALSE(engine.Alarms.Of(AlarmKind::Communication).Active());
+    EXPECT_FALSE(engine.Alarms().Of(AlarmKind::Communication).Active());
 
     // Silence: the watchdog reopens every 30 s, and the alarm still comes
     // five minutes after the last reading.
@@ -145,9 +145,9 @@ TEST_F(Engine, TheCommunicationAlarmCountsFromTheOpening)
             engine.OpenPort("ttyUSB0", view, Acquisition::OpenedBy::Watchdog);
         engine.SamplerTick(view);
         if (s < 5 * 60 - 2)
-            ASSERT_FALSE(engine.Alarms.Of(AlarmKind::Communication).Active()) << s;
+            ASSERT_FALSE(engine.Alarms().Of(AlarmKind::Communication).Active()) << s;
     }
-    EXPECT_TRUE(engine.Alarms.Of(AlarmKind::Communication).Active());
+    EXPECT_TRUE(engine.Alarms().Of(AlarmKind::Communication).Active());
 }
 
 }  // namespace

@@ -168,8 +168,8 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
     EXPECT_EQ(said.filter("T3").size(), 0) << "received lines are not the recorder's messages";
     // 150 minutes changed; the port reopened in the beat just before the
     // sampler saw one of them, and an opening starts the minute anew.
-    EXPECT_EQ(recorder.Engine().Counts.LogWritesTotal, 149);
-    EXPECT_EQ(paced.recorder->Engine().Counts.LogWritesTotal, 149);
+    EXPECT_EQ(recorder.Engine().Counts().LogWritesTotal, 149);
+    EXPECT_EQ(paced.recorder->Engine().Counts().LogWritesTotal, 149);
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, ByteIdentity, ::testing::Values("C", "de_DE", "en_US"));

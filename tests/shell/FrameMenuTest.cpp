@@ -292,7 +292,7 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
         d->Ok->click();
     };
     frame->AlarmSettings1->trigger();
-    const AlarmSettings& s = w.Engine().Alarms.Settings();
+    const AlarmSettings& s = w.Engine().Alarms().Settings();
     EXPECT_TRUE(s.highOn);
     EXPECT_DOUBLE_EQ(s.high, 37.8);
     EXPECT_EQ(s.delayMinutes, 2);
@@ -313,7 +313,7 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
         d->Ok->click();
     };
     frame->AlarmSettings1->trigger();
-    EXPECT_TRUE(w.Engine().Alarms.Settings().highOn);
+    EXPECT_TRUE(w.Engine().Alarms().Settings().highOn);
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_TRUE(dialogs.Messages[0].Text.contains("mail-to: 'bob' is not a mail address"))
         << dialogs.Messages[0].Text.toStdString();
@@ -325,7 +325,7 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
         d->Cancel->click();
     };
     frame->AlarmSettings1->trigger();
-    EXPECT_TRUE(w.Engine().Alarms.Settings().highOn);
+    EXPECT_TRUE(w.Engine().Alarms().Settings().highOn);
 }
 
 // A value outside its bounds in the settings file once reached the engine
@@ -342,7 +342,7 @@ TEST_F(FrameMenuTest, ASettingOutOfBoundsIsRefusedAndSaid)
     }
     TForm1& w = StartWithInterfaceWindow();
     FlushErrorReports();
-    const AlarmSettings& s = w.Engine().Alarms.Settings();
+    const AlarmSettings& s = w.Engine().Alarms().Settings();
     EXPECT_EQ(s.delayMinutes, AlarmSettings{}.delayMinutes);
     EXPECT_TRUE(s.highOn);
     ASSERT_EQ(dialogs.Messages.size(), 1u);
@@ -378,7 +378,7 @@ TEST_F(FrameMenuTest, APortOpenedLateRaisesNoCommunicationAlarm)
         w.Timer1Timer();
         w.Timer2Timer();
     }
-    EXPECT_FALSE(w.Engine().Alarms.Of(AlarmKind::Communication).Active());
+    EXPECT_FALSE(w.Engine().Alarms().Of(AlarmKind::Communication).Active());
     EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Quiet);
 }
 

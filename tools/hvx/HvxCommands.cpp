@@ -6,6 +6,7 @@
 #include "ExportCommand.h"
 #include "ListCommand.h"
 #include "ReportCommand.h"
+#include "SealKeyCommand.h"
 #include "VerifyCommand.h"
 
 const std::vector<HvxCommand>& HvxCommands()
@@ -15,10 +16,11 @@ const std::vector<HvxCommand>& HvxCommands()
         {"dump", "FILE K", 2, 2, DumpCommandHelp(), RunDumpCommand},
         {"export", "FILE K [OUT]", 2, 3, ExportCommandHelp(), RunExportCommand},
         {"csv", "FILE [--from T] [--to T] [--tz ZONE] [--utc]", 1, 8, CsvCommandHelp(), RunCsvCommand},
-        {"verify", "FILE [--tz ZONE]", 1, 3, VerifyCommandHelp(), RunVerifyCommand},
-        {"report", "FILE --from T --to T --out OUT.pdf|OUT.png [--tolerance C] [--events FILE] [--tz ZONE]", 7, 13,
+        {"verify", "FILE [--tz ZONE] [--seal [--key PUBLIC]]", 1, 6, VerifyCommandHelp(), RunVerifyCommand},
+        {"report", "FILE --from T --to T --out OUT.pdf|OUT.png [--tolerance C] [--events FILE] [--tz ZONE] [--key PUBLIC]", 7, 15,
          ReportCommandHelp(), RunReportCommand},
         {"events", "[FILE] [--since T]", 0, 3, EventsCommandHelp(), RunEventsCommand},
+        {"seal-key", "[KEYFILE]", 0, 1, SealKeyCommandHelp(), RunSealKeyCommand},
     };
     return commands;
 }

@@ -2,6 +2,8 @@
 
 #include "HvxLogOptions.h"
 #include "LogVerifier.h"
+#include "SealKey.h"
+#include "SealVerifier.h"
 
 QString VerifyCommandHelp()
 {
@@ -23,16 +25,57 @@ QString VerifyCommandHelp()
            "    MaxTemp and MinTemp (where those were set).\n" +
            HvxZoneHelp() +
            "\n"
+           "--seal       checks the log against its seal (FILE.seal) instead: the\n"
+           "             chain of its minutes recomputed from the log and compared\n"
+           "             with every signed checkpoint. Names the first hour whose\n"
+           "             minutes differ from what was sealed, minutes added or\n"
+           "             removed, a log cut short, minutes not sealed, and each seal\n"
+           "             line that is damaged, out of order or signed by another key.\n"
+           "--key PUBLIC  the lab's public key (\"hvx seal-key\" prints it): every\n"
+           "             checkpoint must be signed with it. Without it the seal's own\n"
+           "             key is taken, which proves only that log and seal agree.\n"
+           "\n"
            "Exit status: 0 clean, 1 findings, 2 the file cannot be read (also a\n"
            "FIFO, device or folder, which is refused without reading it).";
 }
 
+namespace {
+int RunSealCheck(const HvxLogArguments& parsed, const HvxStreams& io)
+{
+    std::optional<QByteArray> key;
+    if (parsed.options.contains("--key")) {
+        key = ParsePublicKey(parsed.options.value("--key"));
+        if (!key)
+            return HvxBadUsage(io, QString("--key '%1' is not a public key (44 characters of base64, as \"hvx "
+                                           "seal-key\" prints it)")
+                                       .arg(parsed.options.value("--key")));
+    }
+    SealVerifier verifier([&](const QString& finding) { io.Out(finding + '\n'); },
+                          [&](const QString& note) { io.Err(note + '\n'); });
+    SealSummary summary;
+    try {
+        summary = verifier.Verify(parsed.file, key);
+    } catch (const HarvixError& e) {
+        io.out.Flush();
+        io.Err(HvxFileErrorText(parsed.file, e) + '\n');
+        return kVerifyUnreadable;
+    }
+    io.out.Flush();
+    io.Err(QString("%1: %2\n").arg(parsed.file, summary.Text()));
+    return summary.findings == 0 ? kHvxOk : kVerifyFindings;
+}
+}  // namespace
+
 int RunVerifyCommand(const QStringList& arguments, const HvxStreams& io)
 {
     QString error;
-    const auto parsed = ParseHvxLogArguments(arguments, {"--tz"}, {}, error);
+    const auto parsed = ParseHvxLogArguments(arguments, {"--tz", "--key"}, {"--seal"}, error);
     if (!parsed)
         return HvxBadUsage(io, error);
+    if (parsed->options.contains("--key") && !parsed->flags.contains("--seal"))
+        return HvxBadUsage(io, "--key goes with --seal");
+    if (parsed->flags.contains("--seal"))
+        return RunSealCheck(*parsed, io);
 
     LogVerifier verifier(parsed->zone, [&](const QString& finding) { io.Out(finding + '\n'); });
     qint64 findings = 0;

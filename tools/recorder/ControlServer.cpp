@@ -267,13 +267,13 @@ QByteArray ControlServer::Status() const
     status.name = name_;
     status.port = port_;
     status.portOpen = engine.PortIsOpen();
-    status.logging = engine.Session.LoggingOn;
-    status.log = engine.Session.LogFileName;
-    if (engine.LastReadingTime != 0 && engine.LastTemperature)
-        status.lastReading = RecorderStatus::Reading{IsoLocalTime(InstantOfLocalTime(engine.LastReadingTime)),
-                                                     *engine.LastTemperature, engine.LastSetpoint};
+    status.logging = engine.Session().LoggingOn;
+    status.log = engine.Session().LogFileName;
+    if (engine.LastReadingTime() != 0 && engine.LastTemperature())
+        status.lastReading = RecorderStatus::Reading{IsoLocalTime(InstantOfLocalTime(engine.LastReadingTime())),
+                                                     *engine.LastTemperature(), engine.LastSetpoint()};
     for (const AlarmKind kind : kAlarmKinds) {
-        const Alarm& alarm = engine.Alarms.Of(kind);
+        const Alarm& alarm = engine.Alarms().Of(kind);
         status.alarms.push_back({AlarmKindName(kind), alarm.Active(), alarm.Acknowledged()});
     }
     return WriteStatusAnswer(status);
@@ -283,7 +283,7 @@ QByteArray ControlServer::Acknowledge(const QString& reason, uid_t peer)
 {
     AcknowledgeResult result{UserNameOf(peer), {}};
     for (const AlarmKind kind : kAlarmKinds) {
-        const Alarm& alarm = recorder_.Engine().Alarms.Of(kind);
+        const Alarm& alarm = recorder_.Engine().Alarms().Of(kind);
         if (alarm.Active() && !alarm.Acknowledged())
             result.acknowledged << AlarmKindName(kind);
     }

@@ -18,14 +18,16 @@ Recorder::Recorder(const Clock& clock, SerialPortFactory ports, RecorderSettings
     InstallNotifyOutputs(engine_.Notifier(), settings_.Notify);
     engine_.SetAlarmSettings(settings_.Alarms);
     engine_.WhenBytesArrive([this] { BytesArrived(); });
+    engine_.SetSealKeyFile(settings_.SealKey);
+    engine_.WhenSealed(say_);
 }
 
 void Recorder::Start()
 {
     engine_.StartLogging(settings_.Log, Acquisition::LogFileStart::GoOn);
-    for (const QString& repair : engine_.Session.Repairs())
+    for (const QString& repair : engine_.Session().Repairs())
         say_("Log repaired: " + repair);
-    say_(QString("Logging %1 into %2, record %3").arg(settings_.Name, settings_.Log).arg(engine_.Session.LogRecordIndex));
+    say_(QString("Logging %1 into %2, record %3").arg(settings_.Name, settings_.Log).arg(engine_.Session().LogRecordIndex));
     receiver_.Start();
     sampler_.Start();
     OpenPort();

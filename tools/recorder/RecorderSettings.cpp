@@ -2,6 +2,7 @@
 
 #include "AlarmSettingsStore.h"
 #include "EventJournal.h"
+#include "SealKey.h"
 #include "ListenAddress.h"
 
 #include <QCommandLineParser>
@@ -30,6 +31,8 @@ const std::vector<OptionSpec>& OptionSpecs()
         {"events", "FILE", "the event journal (default: $XDG_STATE_HOME/harvix/events.log)"},
         {"control", "PATH", "harvix-ctl's socket (default: /run/harvix/NAME.sock for the service,"
                             " else $XDG_RUNTIME_DIR/harvix/NAME.sock)"},
+        {"seal-key", "FILE", "the key that seals the log's minutes, made there when missing (default:"
+                             " $STATE_DIRECTORY/seal.key for the service, else $XDG_STATE_HOME/harvix/seal.key)"},
         {"config", "FILE", "read settings from this INI file; options given here override it"},
     };
     static const std::vector<OptionSpec> all = [] {
@@ -65,7 +68,7 @@ QString HelpText()
     text +=
         "\n"
         "Configuration file: group [recorder] with the keys port, log, name, metrics,\n"
-        "events and control; group [alarms] with high, low, deviation, delay and\n"
+        "events, control and seal-key; group [alarms] with high, low, deviation, delay and\n"
         "communication; group [notify] with mail-to, escalate-to, escalate-after,\n"
         "remind-every, command, sendmail and mail-from.\n"
         "\n"
@@ -96,7 +99,7 @@ QStringList ReadConfigFile(const QString& path, RecorderSettings& s, QStringList
     QStringList problems;
     const std::pair<QString, QString*> keys[] = {
         {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events},
-        {"control", &s.Control}};
+        {"control", &s.Control}, {"seal-key", &s.SealKey}};
     store.beginGroup("recorder");
     for (const QString& key : store.childKeys()) {
         const auto known = std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return k.first == key; });
@@ -156,7 +159,7 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
         problems << ReadConfigFile(parser.value("config"), s, result.warnings);
     const std::pair<QString, QString*> texts[] = {
         {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events},
-        {"control", &s.Control}};
+        {"control", &s.Control}, {"seal-key", &s.SealKey}};
     for (const auto& [name, field] : texts)
         if (parser.isSet(name))
             *field = parser.value(name);
@@ -180,6 +183,8 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
         s.Name = QFileInfo(s.Log).completeBaseName();
     if (s.Events.isEmpty())
         s.Events = EventJournal::DefaultPath();
+    if (s.SealKey.isEmpty())
+        s.SealKey = DefaultSealKeyPath();
     QString addressProblem;
     if (!s.Metrics.isEmpty() && !ParseListenAddress(s.Metrics, addressProblem))
         problems << "--metrics: " + addressProblem;

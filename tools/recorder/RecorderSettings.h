@@ -9,6 +9,7 @@
 //   metrics=127.0.0.1:9464                serve GET /metrics there (none when absent)
 //   events=/var/lib/harvix/incubator-3.events.log   the event journal
 //   control=/run/harvix/incubator-3.sock  the control socket for harvix-ctl
+//   seal-key=/var/lib/harvix/seal.key     the key that seals the log (LogSeal.h)
 //   [alarms]                              as the window's settings (AlarmSettingsStore.h)
 //   [notify]                              who is told, as the window's (NotifySettings.h)
 #include "Alarms.h"
@@ -24,6 +25,7 @@ struct RecorderSettings {
     QString Metrics;  // empty: no metrics endpoint
     QString Events;   // default: EventJournal::DefaultPath()
     QString Control;  // default: RecorderSocketPath(Name) (ControlSocketPath.h)
+    QString SealKey;  // default: DefaultSealKeyPath() (SealKey.h)
     AlarmSettings Alarms;
     NotifySettings Notify;
     // Every received line and the watchdog's countdown on standard error too.

@@ -1,0 +1,245 @@
+#include "SealVerifier.h"
+
+#include "Errors.h"
+#include "IsoTime.h"
+#include "JournalReader.h"
+#include "LogRecordReader.h"
+#include "SealLine.h"
+
+#include <QLocale>
+
+#include <map>
+#include <vector>
+
+namespace {
+struct NumberedCheckpoint {
+    qint64 line = 0;
+    SealCheckpoint checkpoint;
+};
+
+QString Count(qint64 n) { return QLocale(QLocale::English).toString(n); }
+
+qint64 SlotLocalMs(const char* record, int slot)
+{
+    const TDateTime t = ReadLittleEndianDouble(record + LogRecordLayout::SampleTime(slot));
+    return IsPlausibleLogTime(t) ? LocalMsFromLogTime(t) : 0;
+}
+
+// Where the record's sealed minutes end: slot 119, unless minutes were
+// logged into it after its last checkpoint (the session did not end
+// cleanly); then the newest slot showing the checkpoint's minute.
+int SealedEndSlot(const char* record, const SealCheckpoint& last)
+{
+    const qint64 wanted = last.last.LocalMs();
+    for (int slot = kBlockSlots - 1; slot >= last.logged - 1; --slot)
+        if (SlotLocalMs(record, slot) == wanted)
+            return slot;
+    return kBlockSlots - 1;
+}
+
+class ChainCheck {
+public:
+    ChainCheck(SealVerifier::Say found, SealSummary& summary) : found_(std::move(found)), summary_(summary) {}
+
+    // The checkpoints of one record, in order, all of one chain.
+    void Record(const char* bytes, qint64 index, const std::vector<const NumberedCheckpoint*>& checkpoints)
+    {
+        const SealCheckpoint& first = checkpoints.front()->checkpoint;
+        if (!chain_ || first.firstRecord != chainFirst_) {
+            chainFirst_ = first.firstRecord;
+            chain_ = std::make_unique<SealChain>(QTimeZone(first.zone.toLatin1()));
+            broken_ = false;
+            since_.reset();
+        }
+        const SealCheckpoint& last = checkpoints.back()->checkpoint;
+        const int end = SealedEndSlot(bytes, last);
+        if (end < kBlockSlots - 1)
+            found_(QString("record %1: %2 minutes after %3 are not sealed (the session ended without closing "
+                             "its seal, or they were added)")
+                         .arg(index)
+                         .arg(kBlockSlots - 1 - end)
+                         .arg(IsoLocalTime(last.last)));
+        const int begin = end - last.logged + 1;
+        auto next = checkpoints.begin();
+        for (int slot = begin; slot <= end && next != checkpoints.end(); ++slot) {
+            const Instant at = chain_->AddFromRecord(bytes, slot);
+            if (!since_)
+                since_ = at;
+            const SealCheckpoint& c = (*next)->checkpoint;
+            if (slot - begin + 1 < c.logged)
+                continue;
+            Compare(**next, index);
+            ++next;
+            since_.reset();
+        }
+    }
+
+private:
+    void Compare(const NumberedCheckpoint& numbered, qint64 index)
+    {
+        const SealCheckpoint& c = numbered.checkpoint;
+        if (broken_)
+            return;  // every later hour of the chain differs from then on
+        const bool countAgrees = chain_->Count() == c.minutes;
+        if (countAgrees && chain_->Hash() == c.hash && chain_->Last().utcMs == c.last.utcMs) {
+            summary_.sealedMinutes = c.minutes;
+            return;
+        }
+        broken_ = true;
+        const QString from = since_ ? IsoLocalTime(*since_) : QString("?");
+        if (!countAgrees)
+            found_(QString("record %1: the seal (line %2) counts %3 minutes up to %4, the log %5: minutes were "
+                             "added or removed")
+                         .arg(index)
+                         .arg(numbered.line)
+                         .arg(Count(c.minutes), IsoLocalTime(c.last), Count(chain_->Count())));
+        else
+            found_(QString("record %1: the minutes from %2 to %3 differ from what was sealed (seal line %4)")
+                         .arg(index)
+                         .arg(from, IsoLocalTime(c.last))
+                         .arg(numbered.line));
+    }
+
+    SealVerifier::Say found_;
+    SealSummary& summary_;
+    std::unique_ptr<SealChain> chain_;
+    qint64 chainFirst_ = -1;
+    bool broken_ = false;
+    std::optional<Instant> since_;
+};
+}  // namespace
+
+QString SealSummary::Text() const
+{
+    if (checkpoints == 0)
+        return "not sealed";
+    QString text = QString("sealed: %1 minutes in %2 checkpoints, key %3")
+                       .arg(Count(sealedMinutes), Count(checkpoints), keyId);
+    if (findings > 0)
+        return text + QString(", %1 findings").arg(Count(findings));
+    return text + (keyGiven ? ", verified" : ", verified against the seal's own key");
+}
+
+SealVerifier::SealVerifier(Say finding, Say note) : finding_(std::move(finding)), note_(std::move(note)) {}
+
+SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QByteArray>& publicKey)
+{
+    SealSummary summary;
+    summary.keyGiven = publicKey.has_value();
+    const auto found = [&](const QString& text) {
+        ++summary.findings;
+        finding_(text);
+    };
+    LogRecordReader log(logPath);  // its errors are the caller's
+
+    // The seal's lines: each good one in order, all others named.
+    const QString sealPath = SealPathOf(logPath);
+    std::vector<NumberedCheckpoint> lines;
+    try {
+        JournalReader reader(sealPath);
+        QByteArray bytes;
+        qint64 number = 0;
+        QByteArray reference = publicKey.value_or(QByteArray());
+        while (reader.Next(bytes)) {
+            ++number;
+            const ParsedSealLine parsed = ParseSealLine(QString::fromUtf8(bytes));
+            if (parsed.check == SealLineCheck::Damaged) {
+                found(QString("seal line %1 is damaged").arg(number));
+                continue;
+            }
+            if (parsed.check == SealLineCheck::BadSignature) {
+                found(QString("seal line %1: its signature does not match its text").arg(number));
+                continue;
+            }
+            const SealCheckpoint& c = parsed.checkpoint;
+            if (reference.isEmpty())
+                reference = c.publicKey;
+            if (c.publicKey != reference) {
+                found(publicKey ? QString("seal line %1 is signed by key %2, not by the key given (%3)")
+                                      .arg(number)
+                                      .arg(PublicKeyId(c.publicKey), PublicKeyId(reference))
+                                : QString("seal line %1 is signed by key %2, other lines by %3")
+                                      .arg(number)
+                                      .arg(PublicKeyId(c.publicKey), PublicKeyId(reference)));
+                continue;
+            }
+            if (!QTimeZone(c.zone.toLatin1()).isValid()) {
+                found(QString("seal line %1 names the time zone %2, which this system does not know")
+                          .arg(number)
+                          .arg(c.zone));
+                continue;
+            }
+            if (!lines.empty()) {
+                const SealCheckpoint& before = lines.back().checkpoint;
+                const bool sameChain = c.firstRecord == before.firstRecord;
+                const bool inOrder = sameChain ? c.minutes > before.minutes && c.record >= before.record
+                                               : c.firstRecord > before.record;
+                if (!inOrder) {
+                    found(QString("seal line %1 is out of order: %2 minutes up to record %3 after %4 minutes up "
+                                  "to record %5")
+                              .arg(number)
+                              .arg(Count(c.minutes))
+                              .arg(c.record)
+                              .arg(Count(before.minutes))
+                              .arg(before.record));
+                    continue;
+                }
+            }
+            lines.push_back({number, c});
+        }
+        summary.keyId = reference.isEmpty() ? QString() : PublicKeyId(reference);
+    } catch (const HarvixError& e) {
+        found(QString("no seal can be read: %1").arg(e.Message()));
+        return summary;
+    }
+    summary.checkpoints = qint64(lines.size());
+    if (lines.empty()) {
+        if (summary.findings == 0)
+            found(QString("%1 holds no checkpoint").arg(sealPath));
+        return summary;
+    }
+    if (!publicKey)
+        note_(QString("checked against the seal's own key %1: this proves that the log and its seal agree, "
+                      "not who sealed them; give --key to check against the lab's key")
+                  .arg(PublicKeyText(lines.front().checkpoint.publicKey)));
+
+    // The log's records front to back, each with the checkpoints that end in it.
+    std::map<qint64, std::vector<const NumberedCheckpoint*>> byRecord;
+    for (const NumberedCheckpoint& line : lines)
+        byRecord[line.checkpoint.record].push_back(&line);
+    ChainCheck check(found, summary);
+    const qint64 sealBegan = lines.front().checkpoint.firstRecord;
+    if (sealBegan > 0)
+        note_(QString("records 0 to %1 were logged before the seal began").arg(sealBegan - 1));
+    auto next = byRecord.begin();
+    while (const char* bytes = log.Next()) {
+        const qint64 index = log.Index();
+        if (next == byRecord.end())
+            break;
+        if (next->first != index) {
+            // A crash before the record's first checkpoint: the chain went
+            // on behind it, and its minutes are in no seal.
+            if (index >= sealBegan)
+                found(QString("record %1 is not sealed (its session ended before its first checkpoint)").arg(index));
+            continue;
+        }
+        check.Record(bytes, index, next->second);
+        ++next;
+    }
+    if (next != byRecord.end()) {
+        const SealCheckpoint& last = lines.back().checkpoint;
+        found(QString("the log ends at record %1, but the seal covers records up to %2 (%3 minutes up to %4): "
+                      "records were removed or the log was cut short")
+                  .arg(log.RecordCount() - 1)
+                  .arg(last.record)
+                  .arg(Count(last.minutes), IsoLocalTime(last.last)));
+    } else {
+        const qint64 unsealedRecords = log.RecordCount() - 1 - lines.back().checkpoint.record;
+        if (unsealedRecords > 0)
+            found(QString("%1 records after the last checkpoint (record %2, %3) are not sealed")
+                      .arg(unsealedRecords)
+                      .arg(lines.back().checkpoint.record)
+                      .arg(IsoLocalTime(lines.back().checkpoint.last)));
+    }
+    return summary;
+}
