@@ -21,8 +21,12 @@ EngineStatus StatusOf(const Acquisition* engine, const Clock& clock)
 {
     EngineStatus s;
     s.now = InstantOfLocalTime(clock.Now());
-    if (!engine)
+    if (!engine) {
+        // Every kind is listed all the same, so that a client finds the same shape.
+        for (const AlarmKind kind : kAlarmKinds)
+            s.alarms.push_back({.kind = kind});
         return s;
+    }
 
     s.portOpen = engine->PortIsOpen();
     s.loggingOn = engine->Session.LoggingOn;

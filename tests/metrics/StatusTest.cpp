@@ -155,15 +155,18 @@ TEST(StatusJson, EveryFieldOfAWorkingIncubator)
 
 TEST(StatusJson, NothingYet)
 {
-    EngineStatus s;  // the window before its interface window exists
+    const FakeClock clock;
+    EngineStatus s = StatusOf(nullptr, clock);  // the window before its interface window exists
     s.name = "lab-pc";
-    s.now = At(0);
     const QJsonObject j = JsonOf(s);
     EXPECT_EQ(j["state"].toString(), "port-failed");
     EXPECT_TRUE(j["reading"].isNull());
     EXPECT_EQ(j["port"].toObject(), (QJsonObject{{"name", ""}, {"open", false}}));
     EXPECT_EQ(j["logging"].toObject(), (QJsonObject{{"on", false}, {"log", ""}}));
-    EXPECT_TRUE(j["alarms"].isArray() && j["alarms"].toArray().isEmpty());
+    ASSERT_EQ(j["alarms"].toArray().size(), 2);
+    EXPECT_EQ(j["alarms"][1]["kind"].toString(), "communication");
+    EXPECT_EQ(j["alarms"][1]["active"], false);
+    EXPECT_TRUE(j["alarms"][1]["since"].isNull());
     EXPECT_TRUE(j["minutes"].isArray() && j["minutes"].toArray().isEmpty());
     EXPECT_TRUE(PageOf(s).contains("No minute sampled yet"));
 }
@@ -321,7 +324,10 @@ TEST(EngineStatus, ReadOffAnEngine)
     EXPECT_FALSE(s.portOpen);
     EXPECT_FALSE(s.reading);
     EXPECT_TRUE(s.minutes.empty());
-    EXPECT_EQ(StatusOf(nullptr, clock).alarms.size(), 0u);
+    const EngineStatus none = StatusOf(nullptr, clock);
+    ASSERT_EQ(none.alarms.size(), 2u);
+    EXPECT_FALSE(none.alarms[0].active || none.alarms[1].active);
+    EXPECT_EQ(none.alarms[1].kind, AlarmKind::Communication);
 
     ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
     const QTemporaryDir dir;
