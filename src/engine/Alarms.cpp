@@ -19,6 +19,8 @@ Alarm::Change Alarm::Observe(bool condition, qint64 delayMs, qint64 steadyMs, TD
         if (!active_ && steadyMs - *since_ >= delayMs) {
             active_ = true;
             acknowledged_ = false;
+            raisedAt_ = wall;
+            acknowledgedAt_ = 0;
             return Change::Raised;
         }
         return Change::None;
@@ -31,11 +33,12 @@ Alarm::Change Alarm::Observe(bool condition, qint64 delayMs, qint64 steadyMs, TD
     return Settle(wall);
 }
 
-Alarm::Change Alarm::Acknowledge(TDateTime)
+Alarm::Change Alarm::Acknowledge(TDateTime wall)
 {
     if (!active_ || acknowledged_)
         return Change::None;
     acknowledged_ = true;
+    acknowledgedAt_ = wall;
     return Change::Acknowledged;
 }
 
@@ -142,7 +145,10 @@ void AlarmMonitor::AcknowledgeAll(TDateTime wall, const Acknowledger& by)
     acknowledger_ = by;
     for (const AlarmKind kind : kAlarmKinds) {
         Alarm& alarm = kind == AlarmKind::Deviation ? deviation_ : communication_;
-        Emit(kind, alarm.Acknowledge(wall));
+        const Alarm::Change change = alarm.Acknowledge(wall);
+        if (change == Alarm::Change::Acknowledged)
+            acknowledgedBy_[kind == AlarmKind::Deviation ? 0 : 1] = by;
+        Emit(kind, change);
         Emit(kind, alarm.Settle(wall));
     }
 }

@@ -50,12 +50,18 @@ public:
     // The steady time its present condition began.
     std::optional<qint64> ConditionSinceMs() const { return since_; }
     TDateTime ConditionGoneAt() const { return goneAt_; }
+    // Wall times of the present raising and of its acknowledgement; 0 when
+    // not raised (or not acknowledged).
+    TDateTime RaisedAt() const { return raisedAt_; }
+    TDateTime AcknowledgedAt() const { return acknowledgedAt_; }
 
 private:
     std::optional<qint64> since_;  // steady time the condition began
     bool active_ = false;
     bool acknowledged_ = false;
     TDateTime goneAt_ = 0;
+    TDateTime raisedAt_ = 0;
+    TDateTime acknowledgedAt_ = 0;
 };
 
 // Who acknowledged the alarms and why, as the journal records it. The user is
@@ -98,6 +104,11 @@ public:
     void StartWatching(qint64 steadyMs);
 
     const Alarm& Of(AlarmKind kind) const { return kind == AlarmKind::Deviation ? deviation_ : communication_; }
+    // Who acknowledged the alarm's present raising; empty before anyone has.
+    const Acknowledger& AcknowledgedBy(AlarmKind kind) const
+    {
+        return acknowledgedBy_[kind == AlarmKind::Deviation ? 0 : 1];
+    }
     bool AnyActive() const { return deviation_.Active() || communication_.Active(); }
     bool AnyUnacknowledged() const;
     // What the active alarms are, for banners and titles; empty when none.
@@ -116,4 +127,5 @@ private:
     std::optional<qint64> lastReadingMs_;
     QString deviationText_, communicationText_;
     Acknowledger acknowledger_;  // of the acknowledgement being told
+    Acknowledger acknowledgedBy_[2];  // deviation, communication
 };

@@ -52,25 +52,34 @@ int main(int argc, char** argv)
     }
     const ShellOptions& options = command.options;
 
-    // Metrics come from the interface window's engine once it exists.
+    const SystemClock clock;
+    // Metrics and the status come from the interface window's engine once it
+    // exists.
     const TForm4* shownFrame = nullptr;
+    const auto interfaceWindow = [&shownFrame]() -> const TForm1* {
+        return shownFrame ? shownFrame->InterfaceWindow() : nullptr;
+    };
     std::unique_ptr<MetricsServer> metrics;
     if (!options.metricsAddress.isEmpty()) {
         QString error;
         metrics = MetricsServer::Start(
             options.metricsAddress,
-            [&shownFrame]() -> const Acquisition* {
-                const TForm1* form = shownFrame ? shownFrame->InterfaceWindow() : nullptr;
-                return form ? &form->Engine() : nullptr;
-            },
-            QSysInfo::machineHostName(), error);
+            {[interfaceWindow]() -> const Acquisition* {
+                 const TForm1* form = interfaceWindow();
+                 return form ? &form->Engine() : nullptr;
+             },
+             clock, QSysInfo::machineHostName(),
+             [interfaceWindow] {
+                 const TForm1* form = interfaceWindow();
+                 return form ? form->Panel2->Caption() : QString();
+             }},
+            error);
         if (!metrics) {
             std::fprintf(stderr, "harvix: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
     }
 
-    const SystemClock clock;
     EventJournal journal(options.eventsPath.isEmpty() ? EventJournal::DefaultPath() : options.eventsPath);
     // Every error the user is shown goes into the journal as well, repeats
     // included.

@@ -33,7 +33,8 @@ bool RunUntil(const std::function<bool()>& condition, int timeoutMs)
 std::unique_ptr<MetricsServer> StartServer(const ConnectionLimits& limits)
 {
     QString error;
-    auto server = MetricsServer::Start("127.0.0.1:0", [] { return nullptr; }, "inc-1", error, limits);
+    static const SystemClock clock;
+    auto server = MetricsServer::Start("127.0.0.1:0", {[] { return nullptr; }, clock, "inc-1", {}}, error, limits);
     EXPECT_TRUE(server) << error.toStdString();
     return server;
 }
@@ -87,7 +88,7 @@ TEST(MetricsLimits, EachRequestGetsOneAnswerAndRequestsPastTheLimitAreRefused)
         QByteArray status;
     } cases[] = {
         {"a scrape", kScrape, "HTTP/1.1 200 OK\r\n"},
-        {"another path", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 404 "},
+        {"another path", "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 404 "},
         {"a WebSocket handshake",
          "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
@@ -174,4 +175,36 @@ TEST(MetricsLimits, IdleAndSlowClientsAreClosedAndTheirNumberIsBounded)
     EXPECT_TRUE(closed) << "a slow client held its connection for " << t.elapsed() << " ms";
     EXPECT_GE(t.elapsed(), limits.DeadlineMs - 100);
     EXPECT_TRUE(RunUntil([&] { return connected() == 0; }, 1000)) << "idle clients outlived the deadline";
+}
+
+// Nothing served changes anything: every path takes GET and HEAD alone, and
+// a HEAD is told what its GET would be, without the body.
+TEST(MetricsLimits, ReadOnlyOnEveryPathAndAHeadHasNoBody)
+{
+    const auto server = StartServer({});
+    ASSERT_TRUE(server);
+    const quint16 port = PortOf(*server);
+    for (const QByteArray path : {"/metrics", "/status.json", "/", "/nothing-here"}) {
+        for (const QByteArray method : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"}) {
+            SCOPED_TRACE((method + " " + path).toStdString());
+            const Exchange e = Send(port, method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+            EXPECT_TRUE(e.received.startsWith("HTTP/1.1 405 ")) << e.received.left(200).toStdString();
+            EXPECT_TRUE(e.received.contains("\r\nAllow: GET, HEAD\r\n")) << e.received.toStdString();
+        }
+    }
+    for (const QByteArray path : {"/metrics", "/status.json", "/"}) {
+        SCOPED_TRACE(path.toStdString());
+        const Exchange get = Send(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const Exchange head = Send(port, "HEAD " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_TRUE(head.closed);
+        EXPECT_TRUE(head.received.startsWith("HTTP/1.1 200 OK\r\n")) << head.received.toStdString();
+        EXPECT_TRUE(head.received.endsWith("\r\n\r\n")) << "a body after the head: " << head.received.toStdString();
+        const qsizetype getBody = get.received.size() - get.received.indexOf("\r\n\r\n") - 4;
+        EXPECT_GT(getBody, 0);
+        EXPECT_TRUE(head.received.contains("\r\nContent-Length: " + QByteArray::number(getBody) + "\r\n"))
+            << head.received.toStdString();
+        EXPECT_EQ(head.received.count("HTTP/1.1 "), 1);
+        EXPECT_TRUE(get.received.contains("\r\nCache-Control: no-store\r\n")) << get.received.left(300).toStdString();
+    }
+    EXPECT_TRUE(Send(port, "HEAD /nothing-here HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").received.startsWith("HTTP/1.1 404 "));
 }

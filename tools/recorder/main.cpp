@@ -76,7 +76,9 @@ int main(int argc, char** argv)
     std::unique_ptr<MetricsServer> metrics;
     if (!settings.Metrics.isEmpty()) {
         QString error;
-        metrics = MetricsServer::Start(settings.Metrics, [&recorder] { return &recorder.Engine(); }, settings.Name,
+        metrics = MetricsServer::Start(settings.Metrics,
+                                       {[&recorder] { return &recorder.Engine(); }, clock, settings.Name,
+                                        [&settings] { return settings.Port; }},
                                        error);
         if (!metrics) {
             Say("harvix-recorder: " + error);
