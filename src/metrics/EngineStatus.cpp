@@ -29,16 +29,16 @@ EngineStatus StatusOf(const Acquisition* engine, const Clock& clock)
     }
 
     s.portOpen = engine->PortIsOpen();
-    s.loggingOn = engine->Session.LoggingOn;
+    s.loggingOn = engine->Session().LoggingOn;
     if (s.loggingOn)
-        s.logName = engine->Session.LogFileName;
-    if (engine->LastReadingTime != 0 && engine->LastTemperature)
-        s.reading = StatusReading{InstantOfLocalTime(engine->LastReadingTime), *engine->LastTemperature,
-                                  engine->LastSetpoint};
-    s.lineSilent = engine->Link.LineSilent(clock.SteadyMs());
+        s.logName = engine->Session().LogFileName;
+    if (engine->LastReadingTime() != 0 && engine->LastTemperature())
+        s.reading = StatusReading{InstantOfLocalTime(engine->LastReadingTime()), *engine->LastTemperature(),
+                                  engine->LastSetpoint()};
+    s.lineSilent = engine->Link().LineSilent(clock.SteadyMs());
 
     for (const AlarmKind kind : kAlarmKinds) {
-        const Alarm& alarm = engine->Alarms.Of(kind);
+        const Alarm& alarm = engine->Alarms().Of(kind);
         StatusAlarm a;
         a.kind = kind;
         a.active = alarm.Active();
@@ -47,13 +47,13 @@ EngineStatus StatusOf(const Acquisition* engine, const Clock& clock)
             a.since = InstantIfSet(alarm.RaisedAt());
         if (a.acknowledged) {
             a.acknowledgedAt = InstantIfSet(alarm.AcknowledgedAt());
-            a.by = engine->Alarms.AcknowledgedBy(kind).user;
-            a.reason = engine->Alarms.AcknowledgedBy(kind).reason;
+            a.by = engine->Alarms().AcknowledgedBy(kind).user;
+            a.reason = engine->Alarms().AcknowledgedBy(kind).reason;
         }
         s.alarms.push_back(a);
     }
 
-    const MinuteSampler& window = engine->Sampler;
+    const MinuteSampler& window = engine->Sampler();
     for (int i = 0; i < MinuteSampler::kSlots; ++i) {
         if (window.WindowTimes[i] == 0)
             continue;

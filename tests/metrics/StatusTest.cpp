@@ -339,11 +339,11 @@ TEST(EngineStatus, ReadOffAnEngine)
         line->Send("T34.50S37.00\r\n");
         clock.AdvanceSeconds(1);
         engine.ReceiverTick(view);
-        const TDateTime newestBefore = engine.Sampler.WindowTimes[MinuteSampler::kSlots - 1];
+        const TDateTime newestBefore = engine.Sampler().WindowTimes[MinuteSampler::kSlots - 1];
         engine.SamplerTick(view);
-        if (engine.Sampler.WindowTimes[MinuteSampler::kSlots - 1] != newestBefore)
+        if (engine.Sampler().WindowTimes[MinuteSampler::kSlots - 1] != newestBefore)
             sampled.push_back(clock.Now());
-        if (!raisedAt && engine.Alarms.Of(AlarmKind::Deviation).Active())
+        if (!raisedAt && engine.Alarms().Of(AlarmKind::Deviation).Active())
             raisedAt = clock.Now();
     }
     ASSERT_NE(raisedAt, 0);
