@@ -272,7 +272,7 @@ TEST_F(FrameMenuTest, AnAlarmShowsInTheBannerTitleAndBellUntilAcknowledged)
             words << QString::fromUtf8(line.split('\t').value(1));
     EXPECT_EQ(words, (QStringList{"port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
     EXPECT_TRUE(QString::fromUtf8(FileBytesOf(events.Path()))
-                    .contains("\talarm-acknowledged\tdeviation: acknowledged by " + ThisUserName() + ": door left open\n"));
+                    .contains("\talarm-acknowledged\tdeviation: acknowledged by " + ThisUserName() + ": door left open\t"));
 }
 
 TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)

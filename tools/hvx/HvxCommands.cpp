@@ -18,7 +18,7 @@ const std::vector<HvxCommand>& HvxCommands()
         {"verify", "FILE [--tz ZONE]", 1, 3, VerifyCommandHelp(), RunVerifyCommand},
         {"report", "FILE --from T --to T --out OUT.pdf|OUT.png [--tolerance C] [--events FILE] [--tz ZONE]", 7, 13,
          ReportCommandHelp(), RunReportCommand},
-        {"events", "[FILE] [--since T]", 0, 3, EventsCommandHelp(), RunEventsCommand},
+        {"events", "[FILE] [--since T | --verify]", 0, 3, EventsCommandHelp(), RunEventsCommand},
     };
     return commands;
 }
