@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "Formats.h"
+#include "IsoTime.h"
 #include "PeriodText.h"
 
 #include <algorithm>
@@ -226,7 +227,9 @@ void Acquisition::SamplerTick(AcquisitionView& view)
     Alarms.Check(steady, now);
     TellAlarmEvents(view);
     notifier_.Tick(LastTemperature, LastSetpoint);
-    if (!Sampler.Tick(now, Latest.Temperature, Latest.Setpoint, Link.LineSilent(steady)))
+    const bool sampled = Sampler.Tick(now, Latest.Temperature, Latest.Setpoint, Link.LineSilent(steady));
+    WatchClock(now, steady, sampled, view);
+    if (!sampled)
         return;
     try {
         view.ShowLastSample(FormatDateTime("hh:nn", Sampler.WindowTimes.back()));
@@ -248,6 +251,32 @@ void Acquisition::SamplerTick(AcquisitionView& view)
         ++Counts.LogWriteErrorsTotal;
         throw;
     }
+}
+
+void Acquisition::WatchClock(TDateTime now, qint64 steady, bool minuteSampled, AcquisitionView& view)
+{
+    QString fault;
+    if (const auto jump = clockWatch_.Look(now, steady)) {
+        const QString fromTo = QString("from %1 to %2").arg(IsoLocalTime(jump->from), IsoLocalTime(jump->to));
+        Journal(JournalWord::ClockJump, fromTo);
+        fault = "the clock jumped " + fromTo;
+    }
+    if (minuteSampled && clockSync_) {
+        switch (clockWatch_.Synchronized(clockSync_->Synchronized())) {
+        case ClockWatch::SyncChange::Lost:
+            Journal(JournalWord::ClockUnsynchronized, "the system says its clock is not synchronized");
+            break;
+        case ClockWatch::SyncChange::Back:
+            Journal(JournalWord::ClockSynchronized, "the system says its clock is synchronized");
+            break;
+        case ClockWatch::SyncChange::None:
+            break;
+        }
+    }
+    if (fault.isEmpty() && !clockWatch_.IsSynchronized())
+        fault = "the system says its clock is not synchronized";
+    Alarms.ClockState(fault, steady, now);
+    TellAlarmEvents(view);
 }
 
 void Acquisition::StartLogging(const QString& path, LogFileStart start)
