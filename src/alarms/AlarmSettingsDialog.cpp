@@ -59,6 +59,8 @@ AlarmSettingsDialog::AlarmSettingsDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(Delay, row++, 1);
     grid->addWidget(CommunicationOn, row, 0);
     grid->addWidget(Communication, row++, 1);
+    ClockOn = new QCheckBox("Alarm when the computer's clock jumps or is not synchronized");
+    grid->addWidget(ClockOn, row++, 0, 1, 2);
     grid->addWidget(new QLabel("Mail every alarm change to"), row, 0);
     MailTo = new QLineEdit;
     MailTo->setPlaceholderText("tech@lab.example, ...");
@@ -105,6 +107,7 @@ void AlarmSettingsDialog::Load(const AlarmSettings& s)
     CommunicationOn->setChecked(s.communicationOn);
     Communication->setValue(s.communicationMinutes);
     Communication->setEnabled(s.communicationOn);
+    ClockOn->setChecked(s.clockOn);
 }
 
 AlarmSettings AlarmSettingsDialog::Chosen() const
@@ -119,6 +122,7 @@ AlarmSettings AlarmSettingsDialog::Chosen() const
     s.delayMinutes = Delay->value();
     s.communicationOn = CommunicationOn->isChecked();
     s.communicationMinutes = Communication->value();
+    s.clockOn = ClockOn->isChecked();
     return s;
 }
 

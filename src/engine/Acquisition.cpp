@@ -256,7 +256,10 @@ void Acquisition::SamplerTick(AcquisitionView& view)
     state_.Alarms.Check(steady, now);
     TellAlarmEvents(view);
     notifier_.Tick(state_.LastTemperature, state_.LastSetpoint);
-    if (!state_.Sampler.Tick(now, state_.Latest.Temperature, state_.Latest.Setpoint, state_.Link.LineSilent(steady)))
+    const bool sampled =
+        state_.Sampler.Tick(now, state_.Latest.Temperature, state_.Latest.Setpoint, state_.Link.LineSilent(steady));
+    WatchClock(now, steady, sampled, view);
+    if (!sampled)
         return;
     try {
         view.ShowLastSample(FormatDateTime("hh:nn", state_.Sampler.WindowTimes.back()));
@@ -278,6 +281,32 @@ void Acquisition::SamplerTick(AcquisitionView& view)
         ++state_.Counts.LogWriteErrorsTotal;
         throw;
     }
+}
+
+void Acquisition::WatchClock(TDateTime now, qint64 steady, bool minuteSampled, AcquisitionView& view)
+{
+    QString fault;
+    if (const auto jump = clockWatch_.Look(now, steady)) {
+        const QString fromTo = QString("from %1 to %2").arg(IsoLocalTime(jump->from), IsoLocalTime(jump->to));
+        Journal(JournalWord::ClockJump, fromTo);
+        fault = "the clock jumped " + fromTo;
+    }
+    if (minuteSampled && clockSync_) {
+        switch (clockWatch_.Synchronized(clockSync_->Synchronized())) {
+        case ClockWatch::SyncChange::Lost:
+            Journal(JournalWord::ClockUnsynchronized, "the system says its clock is not synchronized");
+            break;
+        case ClockWatch::SyncChange::Back:
+            Journal(JournalWord::ClockSynchronized, "the system says its clock is synchronized");
+            break;
+        case ClockWatch::SyncChange::None:
+            break;
+        }
+    }
+    if (fault.isEmpty() && !clockWatch_.IsSynchronized())
+        fault = "the system says its clock is not synchronized";
+    state_.Alarms.ClockState(fault, steady, now);
+    TellAlarmEvents(view);
 }
 
 void Acquisition::StartLogging(const QString& path, LogFileStart start)

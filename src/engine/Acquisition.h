@@ -9,6 +9,8 @@
 #include "AlarmNotifier.h"
 #include "Alarms.h"
 #include "Clock.h"
+#include "ClockSync.h"
+#include "ClockWatch.h"
 #include "EventJournal.h"
 #include "JournalWords.h"
 #include "LineAssembler.h"
@@ -43,6 +45,11 @@ public:
     }
     // Who is told of alarm changes beyond the front end: mail, a command.
     AlarmNotifier& Notifier() { return notifier_; }
+    // Where the sampler asks, once a minute, whether the system's clock is
+    // synchronized; without one it is not asked.
+    void SetClockSync(std::unique_ptr<ClockSyncSource> source) { clockSync_ = std::move(source); }
+    // As the system last said; true until it says otherwise.
+    bool ClockSynchronized() const { return clockWatch_.IsSynchronized(); }
 
     struct Opening {
         bool Opened = false;
@@ -180,4 +187,9 @@ private:
     bool openingsFailing_ = false;
     std::vector<AlarmMonitor::Event> alarmEvents_;  // raised by the monitor, not yet told
     void TellAlarmEvents(AcquisitionView& view);
+    // A sampler step's look at the clock: jumps journaled at once, the
+    // system asked when the minute has been sampled, the clock alarm told.
+    void WatchClock(TDateTime now, qint64 steady, bool minuteSampled, AcquisitionView& view);
+    ClockWatch clockWatch_;
+    std::unique_ptr<ClockSyncSource> clockSync_;
 };

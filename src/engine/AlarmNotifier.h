@@ -78,7 +78,7 @@ private:
     State& Of(AlarmKind alarm) { return states_[static_cast<size_t>(alarm)]; }
 
     NotifySettings settings_;
-    std::array<State, 2> states_{};
+    std::array<State, kAlarmKindCount> states_{};
 };
 
 class AlarmNotifier {
@@ -119,8 +119,8 @@ private:
     QString incubator_, acknowledgeHint_, host_;
     // Per alarm kind: when it was raised and the words it was raised with,
     // for the escalations and reminders that follow.
-    std::array<TDateTime, 2> raisedAt_{};
-    std::array<QString, 2> raisedText_{};
+    std::array<TDateTime, kAlarmKindCount> raisedAt_{};
+    std::array<QString, kAlarmKindCount> raisedText_{};
     struct Retry {
         size_t output;
         AlarmNotice notice;

@@ -40,6 +40,10 @@ const AlarmSettingSpec kSpecs[] = {
          if (on)
              s.communicationMinutes = static_cast<int>(v);
      }},
+    {"clock", "alarm-clock", "on|off",
+     "clock alarm when the computer's clock jumps or is not synchronized (default on)", "", 0, 0, true, false,
+     [](const AlarmSettings& s) { return s.clockOn; }, [](const AlarmSettings&) { return 0.0; },
+     [](AlarmSettings& s, bool on, double) { s.clockOn = on; }, true},
 };
 
 QString Number(double v) { return QString::number(v, 'g', 10); }
@@ -60,6 +64,13 @@ QString ApplyAlarmSetting(const AlarmSettingSpec& entry, const QString& name, co
                           AlarmSettings& settings)
 {
     const QString t = text.trimmed();
+    if (entry.onOrOff) {
+        const bool on = t.compare("on", Qt::CaseInsensitive) == 0;
+        if (!on && t.compare("off", Qt::CaseInsensitive) != 0)
+            return QString("%1: '%2' is not on or off").arg(name, text);
+        entry.set(settings, on, 0);
+        return {};
+    }
     if (t.compare("off", Qt::CaseInsensitive) == 0) {
         if (!entry.mayBeOff)
             return QString("%1: '%2' is not a number").arg(name, text);
@@ -81,5 +92,7 @@ QString ApplyAlarmSetting(const AlarmSettingSpec& entry, const QString& name, co
 
 QString AlarmSettingText(const AlarmSettingSpec& entry, const AlarmSettings& settings)
 {
-    return entry.isOn(settings) ? Number(entry.value(settings)) : QString("off");
+    if (!entry.isOn(settings))
+        return "off";
+    return entry.onOrOff ? QString("on") : Number(entry.value(settings));
 }

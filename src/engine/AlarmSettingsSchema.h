@@ -24,17 +24,20 @@ struct AlarmSettingSpec {
     bool (*isOn)(const AlarmSettings&) = nullptr;
     double (*value)(const AlarmSettings&) = nullptr;
     void (*set)(AlarmSettings&, bool on, double value) = nullptr;
+    // Only "on" or "off", no value (the clock alarm).
+    bool onOrOff = false;
 };
 
-// high, low, deviation, delay, communication, in that order.
+// high, low, deviation, delay, communication, clock, in that order.
 std::span<const AlarmSettingSpec> AlarmSettingSpecs();
 const AlarmSettingSpec* FindAlarmSetting(const QString& key);
 
 // Reads one value into `settings`: a number (with "." whatever the region)
-// within the bounds, or "off" where allowed. The problem, named after
+// within the bounds, or "off" where allowed; "on" or "off" for a setting
+// that has no value. The problem, named after
 // `name` ("alarms/delay", "--alarm-delay"), or empty when it was taken.
 QString ApplyAlarmSetting(const AlarmSettingSpec& entry, const QString& name, const QString& text,
                           AlarmSettings& settings);
 
-// The value as a settings file holds it: "38.5" or "off".
+// The value as a settings file holds it: "38.5", "on" or "off".
 QString AlarmSettingText(const AlarmSettingSpec& entry, const AlarmSettings& settings);

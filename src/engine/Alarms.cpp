@@ -61,6 +61,36 @@ void AlarmMonitor::SetSettings(const AlarmSettings& settings)
         deviation_.Reset();
     if (!settings.communicationOn)
         communication_.Reset();
+    if (!settings.clockOn)
+        clock_.Reset();
+}
+
+const Alarm& AlarmMonitor::Of(AlarmKind kind) const
+{
+    switch (kind) {
+    case AlarmKind::Deviation: return deviation_;
+    case AlarmKind::Communication: return communication_;
+    case AlarmKind::Clock: return clock_;
+    }
+    return clock_;
+}
+
+bool AlarmMonitor::AnyActive() const
+{
+    for (const AlarmKind kind : kAlarmKinds)
+        if (Of(kind).Active())
+            return true;
+    return false;
+}
+
+void AlarmMonitor::ClockState(const QString& fault, qint64 steadyMs, TDateTime wall)
+{
+    if (!settings_.clockOn)
+        return;
+    const Alarm::Change c = clock_.Observe(!fault.isEmpty(), 0, steadyMs, wall);
+    if (c == Alarm::Change::Raised)
+        clockText_ = AlarmEventText(AlarmKind::Clock, fault);
+    Emit(AlarmKind::Clock, c);
 }
 
 void AlarmMonitor::StartWatching(qint64 steadyMs)
@@ -144,10 +174,10 @@ void AlarmMonitor::AcknowledgeAll(TDateTime wall, const Acknowledger& by)
 {
     acknowledger_ = by;
     for (const AlarmKind kind : kAlarmKinds) {
-        Alarm& alarm = kind == AlarmKind::Deviation ? deviation_ : communication_;
+        Alarm& alarm = Mutable(kind);
         const Alarm::Change change = alarm.Acknowledge(wall);
         if (change == Alarm::Change::Acknowledged)
-            acknowledgedBy_[kind == AlarmKind::Deviation ? 0 : 1] = by;
+            acknowledgedBy_[static_cast<int>(kind)] = by;
         Emit(kind, change);
         Emit(kind, alarm.Settle(wall));
     }
@@ -155,8 +185,10 @@ void AlarmMonitor::AcknowledgeAll(TDateTime wall, const Acknowledger& by)
 
 bool AlarmMonitor::AnyUnacknowledged() const
 {
-    return (deviation_.Active() && !deviation_.Acknowledged()) ||
-           (communication_.Active() && !communication_.Acknowledged());
+    for (const AlarmKind kind : kAlarmKinds)
+        if (Of(kind).Active() && !Of(kind).Acknowledged())
+            return true;
+    return false;
 }
 
 QString AlarmMonitor::Summary() const
@@ -166,6 +198,8 @@ QString AlarmMonitor::Summary() const
         parts << deviationText_;
     if (communication_.Active())
         parts << communicationText_;
+    if (clock_.Active())
+        parts << clockText_;
     return parts.join("; ");
 }
 
@@ -186,15 +220,17 @@ void AlarmMonitor::Emit(AlarmKind kind, Alarm::Change change)
     QString text;
     switch (change) {
     case Alarm::Change::Raised:
-        text = kind == AlarmKind::Deviation ? deviationText_ : communicationText_;
+        text = kind == AlarmKind::Deviation       ? deviationText_
+               : kind == AlarmKind::Communication ? communicationText_
+                                                  : clockText_;
         break;
     case Alarm::Change::Acknowledged:
         text = AlarmEventText(kind, AcknowledgedText(acknowledger_));
         break;
     case Alarm::Change::Cleared:
-        text = AlarmEventText(kind, kind == AlarmKind::Deviation && temperature_
-                                        ? "cleared, " + Degrees(*temperature_)
-                                        : QString("cleared, readings arriving"));
+        text = AlarmEventText(kind, kind == AlarmKind::Deviation && temperature_ ? "cleared, " + Degrees(*temperature_)
+                                    : kind == AlarmKind::Clock                   ? QString("cleared, the clock is sound")
+                                                                                 : QString("cleared, readings arriving"));
         break;
     case Alarm::Change::None:
         return;

@@ -4,7 +4,8 @@
 // The deviation alarm is raised when the temperature has stayed above the
 // high limit, below the low limit or further than the set distance from the
 // setpoint for the set delay (so an opened door does not alarm); the
-// communication alarm when no reading has arrived for the set time. Both
+// communication alarm when no reading has arrived for the set time; the
+// clock alarm when the computer's clock jumped or is not synchronized. All
 // latch: once raised an alarm stays active until someone acknowledges it,
 // and it clears only when its condition is gone and it has been
 // acknowledged, whichever comes last. Delays are measured on the steady
@@ -28,6 +29,7 @@ struct AlarmSettings {
     int delayMinutes = 10;
     bool communicationOn = true;
     int communicationMinutes = 5;
+    bool clockOn = true;
 };
 
 // One latching alarm.
@@ -102,19 +104,22 @@ public:
     // Counts from now for the communication alarm, as if a reading had
     // arrived, unless it counts already: the link has been asked for.
     void StartWatching(qint64 steadyMs);
+    // The clock's state at a sampler step: `fault` ("jumped from ... to ...",
+    // "not synchronized") when the clock jumped since the last step or is
+    // not synchronized, empty when it is sound. A jump holds for one step,
+    // so its alarm stays until it is acknowledged.
+    void ClockState(const QString& fault, qint64 steadyMs, TDateTime wall);
 
-    const Alarm& Of(AlarmKind kind) const { return kind == AlarmKind::Deviation ? deviation_ : communication_; }
+    const Alarm& Of(AlarmKind kind) const;
     // Who acknowledged the alarm's present raising; empty before anyone has.
-    const Acknowledger& AcknowledgedBy(AlarmKind kind) const
-    {
-        return acknowledgedBy_[kind == AlarmKind::Deviation ? 0 : 1];
-    }
-    bool AnyActive() const { return deviation_.Active() || communication_.Active(); }
+    const Acknowledger& AcknowledgedBy(AlarmKind kind) const { return acknowledgedBy_[static_cast<int>(kind)]; }
+    bool AnyActive() const;
     bool AnyUnacknowledged() const;
     // What the active alarms are, for banners and titles; empty when none.
     QString Summary() const;
 
 private:
+    Alarm& Mutable(AlarmKind kind) { return const_cast<Alarm&>(Of(kind)); }
     bool Deviates() const;
     void Emit(AlarmKind kind, Alarm::Change change);
     QString DescribeDeviation() const;
@@ -122,10 +127,10 @@ private:
 
     AlarmSettings settings_;
     EventSink sink_;
-    Alarm deviation_, communication_;
+    Alarm deviation_, communication_, clock_;
     std::optional<double> temperature_, setpoint_;
     std::optional<qint64> lastReadingMs_;
-    QString deviationText_, communicationText_;
+    QString deviationText_, communicationText_, clockText_;
     Acknowledger acknowledger_;  // of the acknowledgement being told
-    Acknowledger acknowledgedBy_[2];  // deviation, communication
+    Acknowledger acknowledgedBy_[kAlarmKindCount];  // by AlarmKind
 };

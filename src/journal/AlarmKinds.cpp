@@ -5,6 +5,7 @@ QString AlarmKindName(AlarmKind kind)
     switch (kind) {
     case AlarmKind::Deviation: return QStringLiteral("deviation");
     case AlarmKind::Communication: return QStringLiteral("communication");
+    case AlarmKind::Clock: return QStringLiteral("clock");
     }
     return {};
 }

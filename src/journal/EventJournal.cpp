@@ -1,7 +1,9 @@
 #include "EventJournal.h"
 
 #include "Errors.h"
+#include "JournalChain.h"
 #include "JournalLine.h"
+#include "JournalReader.h"
 #include "PosixFile.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 QString EventJournal::DefaultPath()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
@@ -17,6 +21,29 @@ QString EventJournal::DefaultPath()
         state = QDir::homePath() + "/.local/state";
     return state + "/harvix/events.log";
 }
+
+namespace {
+
+// The field the journal's last line ends in, read from the file's end: a few
+// hundred bytes hold a line, and no line is longer than a reader takes. The
+// chain starts anew after a line without a field (an earlier version's) and
+// in an empty journal.
+QByteArray LastChainField(const PosixFile& file, qint64 size)
+{
+    for (const qint64 want : {qint64{1024}, qint64{JournalReader::kMaxLineBytes} + 1}) {
+        const qint64 count = std::min(size, want);
+        QByteArray tail(count, Qt::Uninitialized);
+        tail.resize(file.ReadAt(tail.data(), count, size - count));
+        if (tail.endsWith('\n'))
+            tail.chop(1);
+        const qsizetype lineStart = tail.lastIndexOf('\n') + 1;
+        if (lineStart > 0 || count == size)
+            return JournalChain::FieldAfter(QByteArrayView(tail).sliced(lineStart));
+    }
+    return JournalChain::kStart;
+}
+
+}  // namespace
 
 bool EventJournal::Fail(const QString& message)
 {
@@ -31,10 +58,13 @@ bool EventJournal::Fail(const QString& message)
 bool EventJournal::Write(TDateTime localTime, const QString& word, const QString& text)
 {
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    const QByteArray line = (JournalLine(localTime, word, text) + '\n').toUtf8();
+    const QByteArray body = JournalLine(localTime, word, text).toUtf8();
     try {
-        const PosixFile file = PosixFile::OpenRegular(path_, O_WRONLY | O_APPEND | O_CREAT, "an event journal");
+        // Read and write: the last line's field is read at every opening, so
+        // lines another program appended in between are chained to as well.
+        const PosixFile file = PosixFile::OpenRegular(path_, O_RDWR | O_APPEND | O_CREAT, "an event journal");
         const qint64 before = file.Size();
+        const QByteArray line = body + '\t' + JournalChain::NextField(LastChainField(file, before), body) + '\n';
         // One write of the whole line: lines of two programs never interleave.
         const qint64 written = file.Append(line.constData(), line.size());
         if (written != line.size()) {

@@ -18,7 +18,10 @@ public:
     explicit EventJournal(QString path) : path_(std::move(path)) {}
     const QString& Path() const { return path_; }
 
-    // Appends one event (the folder is made when missing). The journal is
+    // Appends one event (the folder is made when missing), its chain field
+    // following from the journal's last line as the file holds it at that
+    // moment, so a program started again, or another program that wrote in
+    // between, is chained to. The journal is
     // opened like a log: without blocking, and only when it is a regular
     // file (a FIFO at its path must not hold the program). A line that could
     // only be written in part is cut back off, so the next line never starts

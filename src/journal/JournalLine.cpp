@@ -1,6 +1,7 @@
 #include "JournalLine.h"
 
 #include "IsoTime.h"
+#include "JournalChain.h"
 
 #include <algorithm>
 
@@ -8,7 +9,10 @@ QString FormatJournalLine(const JournalEvent& event)
 {
     QString clean = event.text;
     clean.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
-    return IsoLocalTime(event.time) + '\t' + event.word + '\t' + clean;
+    QString line = IsoLocalTime(event.time) + '\t' + event.word + '\t' + clean;
+    if (!event.chain.isEmpty())
+        line += '\t' + event.chain;
+    return line;
 }
 
 QString JournalLine(TDateTime localTime, const QString& word, const QString& text)
@@ -32,7 +36,13 @@ std::optional<JournalEvent> ParseEventJournalLine(QStringView line)
     event.word = line.sliced(firstTab + 1, secondTab - firstTab - 1).toString();
     if (std::find(std::begin(JournalWord::All), std::end(JournalWord::All), event.word) == std::end(JournalWord::All))
         return std::nullopt;
-    event.text = line.sliced(secondTab + 1).toString();
+    QStringView rest = line.sliced(secondTab + 1);
+    const qsizetype lastTab = rest.lastIndexOf(u'\t');
+    if (lastTab >= 0 && JournalChain::IsField(rest.sliced(lastTab + 1))) {
+        event.chain = rest.sliced(lastTab + 1).toString();
+        rest = rest.first(lastTab);
+    }
+    event.text = rest.toString();
     return event;
 }
 

@@ -27,8 +27,15 @@ inline const QString NotifyFailed = "notify-failed";
 // the log and its seal. A seal that could not be made or written.
 inline const QString Sealed = "sealed";
 inline const QString SealFailed = "seal-failed";
+// The wall clock moved against the steady one by more than a minute (set by
+// hand, or stepped by a time server): the old and the new time.
+inline const QString ClockJump = "clock-jump";
+// The system says its clock is not kept synchronized any more, and again.
+inline const QString ClockUnsynchronized = "clock-unsynchronized";
+inline const QString ClockSynchronized = "clock-synchronized";
 // Every word the journal writes; a reader takes no other.
 inline const QString All[] = {PortOpened,     PortFailed,  LinkLost,          LinkBack,     LoggingStarted,
                               LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, Error,
-                              SettingIgnored, Notified,    NotifyFailed, LogRepaired,       Sealed,       SealFailed};
+                              SettingIgnored, Notified,    NotifyFailed,      LogRepaired,  Sealed,
+                              SealFailed,     ClockJump,   ClockUnsynchronized, ClockSynchronized};
 }  // namespace JournalWord

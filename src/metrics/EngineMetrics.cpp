@@ -18,6 +18,8 @@ EngineMetrics MetricsOf(const Acquisition& engine)
     m.Counts = engine.Counts();
     m.Deviation = FlagsOf(engine.Alarms().Of(AlarmKind::Deviation));
     m.Communication = FlagsOf(engine.Alarms().Of(AlarmKind::Communication));
+    m.Clock = FlagsOf(engine.Alarms().Of(AlarmKind::Clock));
+    m.ClockSynchronized = engine.ClockSynchronized();
     return m;
 }
 

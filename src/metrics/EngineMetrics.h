@@ -18,7 +18,9 @@ struct EngineMetrics {
     std::optional<double> TemperatureCelsius, SetpointCelsius;
     std::optional<double> LastReadingUnixSeconds;
     Acquisition::Counters Counts;
-    AlarmFlags Deviation, Communication;
+    AlarmFlags Deviation, Communication, Clock;
+    // As the system last said (adjtimex); true until it says otherwise.
+    bool ClockSynchronized = true;
 };
 
 EngineMetrics MetricsOf(const Acquisition& engine);

@@ -36,7 +36,8 @@ public:
     {
         Family(name, "gauge", help);
         for (const auto& [kind, flags] : {std::pair{AlarmKind::Deviation, engine.Deviation},
-                                          std::pair{AlarmKind::Communication, engine.Communication}})
+                                          std::pair{AlarmKind::Communication, engine.Communication},
+                                          std::pair{AlarmKind::Clock, engine.Clock}})
             Sample(name, Flag(flags.*flag), "kind=\"" + EscapeLabelValue(AlarmKindName(kind)) + '"');
     }
     QByteArray Text() const { return text_; }
@@ -93,6 +94,9 @@ QByteArray ExpositionText(const QString& incubator, const std::optional<EngineMe
           QByteArray::number(e.Counts.LogWritesTotal));
     w.One("harvix_log_write_errors_total", "counter", "Logged minutes whose write to the log file failed.",
           QByteArray::number(e.Counts.LogWriteErrorsTotal));
+    w.One("harvix_clock_synchronized", "gauge",
+          "Whether the system says its clock is synchronized (1) or not (0), as asked once a minute.",
+          Flag(e.ClockSynchronized));
     w.Alarms("harvix_alarm_active", "Whether the alarm of this kind is active: raised and not yet cleared (1).",
              &EngineMetrics::AlarmFlags::Active, e);
     w.Alarms("harvix_alarm_acknowledged", "Whether the active alarm of this kind has been acknowledged (1).",

@@ -51,6 +51,11 @@ TEST(AlarmSettingsSchema, EachKeyTakesWhatItsBoundsAllowAndRefusesTheRest)
         {"communication", "1e308", "alarms/communication: 1e308 is out of range"},
         {"communication", "inf", "alarms/communication: 'inf' is not a number or off"},
         {"communication", "", "alarms/communication: '' is not a number or off"},
+        // The clock alarm has no value: on or off only.
+        {"clock", "off", ""},
+        {"clock", "On", ""},
+        {"clock", "1", "alarms/clock: '1' is not on or off"},
+        {"clock", "", "alarms/clock: '' is not on or off"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

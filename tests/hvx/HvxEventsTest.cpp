@@ -1,4 +1,5 @@
 // "hvx events": the event journal printed, filtered by --since.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -57,6 +58,44 @@ TEST(HvxEvents, PrintsTheJournalFromAGivenTimeOn)
     const EventsRun refused = Events({fifo}, dir.path());
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, fifo + " is a FIFO, not an event journal\n");
+}
+
+// The chain's status as "hvx verify" gives a log's: 0 clean, 1 findings
+// (named on standard output), 2 a journal that cannot be read. Lines of an
+// earlier version before the chain are counted, not found.
+TEST(HvxEvents, VerifyChecksTheChain)
+{
+    QTemporaryDir dir;
+    QByteArray previous = "0000000000000000";
+    QByteArray journal = "2026-12-17T01:00:00+01:00\tport-opened\tttyUSB0\n";
+    for (const QByteArray body : {QByteArray("2026-12-17T02:00:00+01:00\tport-opened\tttyUSB0"),
+                                  QByteArray("2026-12-17T02:13:05+01:00\tlink-lost\tno reading for 30 s"),
+                                  QByteArray("2026-12-17T02:14:00+01:00\tlink-back\treading again")}) {
+        previous = QCryptographicHash::hash(previous + body, QCryptographicHash::Sha256).toHex().left(16);
+        journal += body + '\t' + previous + '\n';
+    }
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString clean = write("clean.log", journal);
+    const EventsRun ok = Events({clean, "--verify"}, dir.path());
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, "");
+    EXPECT_EQ(ok.err, clean + ": 4 lines, 3 chained, 1 unchained before the chain begins, no findings\n");
+
+    const QString edited = write("edited.log", QByteArray(journal).replace("30 s", "3 s"));
+    const EventsRun found = Events({"--verify", edited}, dir.path());
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, "line 3 does not follow from the line before it: edited, or a line before it removed\n");
+    EXPECT_EQ(found.err, edited + ": 4 lines, 3 chained, 1 unchained before the chain begins, 1 findings\n");
+
+    const EventsRun missing = Events({dir.filePath("none.log"), "--verify"}, dir.path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(missing.err.startsWith(dir.filePath("none.log") + ": ")) << missing.err.toStdString();
+    EXPECT_EQ(Events({clean, "--verify", "--since", "2026-12-17"}, dir.path()).status, 2);
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST(JournalLine, WhatIsWrittenReadsBack)
     // told apart by the offset, an hour apart.
     const Instant first{QDateTime(QDate(2026, 10, 25), QTime(0, 30), QTimeZone::utc()).toMSecsSinceEpoch(), 7200};
     const Instant second{first.utcMs + 3600000, 3600};
-    const auto a = ParseEventJournalLine(FormatJournalLine({first, "error", "x"}));
-    const auto b = ParseEventJournalLine(FormatJournalLine({second, "error", "x"}));
+    const auto a = ParseEventJournalLine(FormatJournalLine({first, "error", "x", {}}));
+    const auto b = ParseEventJournalLine(FormatJournalLine({second, "error", "x", {}}));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(IsoLocalTime(a->time), "2026-10-25T02:30:00+02:00");
     EXPECT_EQ(IsoLocalTime(b->time), "2026-10-25T02:30:00+01:00");
@@ -129,8 +129,8 @@ TEST(EventJournal, EventsAreAppendedToTheFileInItsFolder)
     EXPECT_TRUE(journal.Write(EncodeDateTime(2026, 12, 17, 2, 1, 0), "link-back", "two"));
     const QList<QByteArray> lines = FileBytes(journal.Path()).split('\n');
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].endsWith("\tlink-lost\tone"));
-    EXPECT_TRUE(lines[1].endsWith("\tlink-back\ttwo"));
+    EXPECT_TRUE(lines[0].contains("\tlink-lost\tone\t"));
+    EXPECT_TRUE(lines[1].contains("\tlink-back\ttwo\t"));
 
     EventJournal nowhere("/proc/no-such/events.log");
     EXPECT_FALSE(nowhere.Write(1, "link-lost", "x"));

@@ -27,14 +27,20 @@ const QByteArray kZeroCounters =
     "# HELP harvix_log_write_errors_total Logged minutes whose write to the log file failed.\n"
     "# TYPE harvix_log_write_errors_total counter\n"
     "harvix_log_write_errors_total{incubator=\"inc-1\"} 0\n"
+    "# HELP harvix_clock_synchronized Whether the system says its clock is synchronized (1) or not (0), as asked "
+    "once a minute.\n"
+    "# TYPE harvix_clock_synchronized gauge\n"
+    "harvix_clock_synchronized{incubator=\"inc-1\"} 1\n"
     "# HELP harvix_alarm_active Whether the alarm of this kind is active: raised and not yet cleared (1).\n"
     "# TYPE harvix_alarm_active gauge\n"
     "harvix_alarm_active{incubator=\"inc-1\",kind=\"deviation\"} 0\n"
     "harvix_alarm_active{incubator=\"inc-1\",kind=\"communication\"} 0\n"
+    "harvix_alarm_active{incubator=\"inc-1\",kind=\"clock\"} 0\n"
     "# HELP harvix_alarm_acknowledged Whether the active alarm of this kind has been acknowledged (1).\n"
     "# TYPE harvix_alarm_acknowledged gauge\n"
     "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"deviation\"} 0\n"
-    "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"communication\"} 0\n";
+    "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"communication\"} 0\n"
+    "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"clock\"} 0\n";
 
 const QByteArray kPortClosed =
     "# HELP harvix_port_open Whether the serial port is open (1) or not (0).\n"
@@ -58,6 +64,8 @@ EngineMetrics Busy()
     m.Counts = {43210, 7, 1440, 2};
     m.Deviation = {true, true};
     m.Communication = {true, false};
+    m.Clock = {true, false};
+    m.ClockSynchronized = false;
     return m;
 }
 
@@ -101,14 +109,20 @@ std::vector<Case> Cases()
          "# HELP harvix_log_write_errors_total Logged minutes whose write to the log file failed.\n"
          "# TYPE harvix_log_write_errors_total counter\n"
          "harvix_log_write_errors_total{incubator=\"inc-1\"} 2\n"
+         "# HELP harvix_clock_synchronized Whether the system says its clock is synchronized (1) or not (0), as "
+         "asked once a minute.\n"
+         "# TYPE harvix_clock_synchronized gauge\n"
+         "harvix_clock_synchronized{incubator=\"inc-1\"} 0\n"
          "# HELP harvix_alarm_active Whether the alarm of this kind is active: raised and not yet cleared (1).\n"
          "# TYPE harvix_alarm_active gauge\n"
          "harvix_alarm_active{incubator=\"inc-1\",kind=\"deviation\"} 1\n"
          "harvix_alarm_active{incubator=\"inc-1\",kind=\"communication\"} 1\n"
+         "harvix_alarm_active{incubator=\"inc-1\",kind=\"clock\"} 1\n"
          "# HELP harvix_alarm_acknowledged Whether the active alarm of this kind has been acknowledged (1).\n"
          "# TYPE harvix_alarm_acknowledged gauge\n"
          "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"deviation\"} 1\n"
-         "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"communication\"} 0\n"},
+         "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"communication\"} 0\n"
+         "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"clock\"} 0\n"},
     };
 }
 

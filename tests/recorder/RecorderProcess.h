@@ -36,7 +36,7 @@ inline QStringList JournalTexts(const QString& path, const QString& word)
         return texts;
     for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
         if (line.section('\t', 1, 1) == word)
-            texts << line.section('\t', 2);
+            texts << line.section('\t', 2, 2);
     return texts;
 }
 

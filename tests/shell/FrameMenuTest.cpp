@@ -272,7 +272,7 @@ TEST_F(FrameMenuTest, AnAlarmShowsInTheBannerTitleAndBellUntilAcknowledged)
             words << QString::fromUtf8(line.split('\t').value(1));
     EXPECT_EQ(words, (QStringList{"port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
     EXPECT_TRUE(QString::fromUtf8(FileBytesOf(events.Path()))
-                    .contains("\talarm-acknowledged\tdeviation: acknowledged by " + ThisUserName() + ": door left open\n"));
+                    .contains("\talarm-acknowledged\tdeviation: acknowledged by " + ThisUserName() + ": door left open\t"));
 }
 
 TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
@@ -287,6 +287,7 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
         d->High->setValue(37.8);
         d->Delay->setValue(2);
         d->CommunicationOn->setChecked(false);
+        d->ClockOn->setChecked(false);
         d->MailTo->setText("tech@lab.example, night@lab.example");
         d->RemindEvery->setValue(0);
         d->Ok->click();
@@ -297,9 +298,11 @@ TEST_F(FrameMenuTest, AlarmSettingsAreChosenInTheirDialogAndKept)
     EXPECT_DOUBLE_EQ(s.high, 37.8);
     EXPECT_EQ(s.delayMinutes, 2);
     EXPECT_FALSE(s.communicationOn);
+    EXPECT_FALSE(s.clockOn);
     QSettings kept(config.filePath("harvix/harvix.ini"), QSettings::IniFormat);
     EXPECT_EQ(kept.value("alarms/high").toString(), "37.8");
     EXPECT_EQ(kept.value("alarms/communication").toString(), "off");
+    EXPECT_EQ(kept.value("alarms/clock").toString(), "off");
     EXPECT_EQ(kept.value("notify/mail-to").toString(), "tech@lab.example,night@lab.example");
     EXPECT_EQ(kept.value("notify/remind-every").toString(), "off");
     EXPECT_EQ(w.Engine().Notifier().Settings().mailTo, (QStringList{"tech@lab.example", "night@lab.example"}));

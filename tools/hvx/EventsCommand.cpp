@@ -2,20 +2,34 @@
 
 #include "Errors.h"
 #include "EventJournal.h"
+#include "HvxLogOptions.h"
+#include "JournalChainCheck.h"
 #include "JournalLine.h"
 #include "JournalReader.h"
 #include "TimeRange.h"
+#include "VerifyCommand.h"
 
 QString EventsCommandHelp()
 {
     return "Prints the event journal that harvix and harvix-recorder write, one\n"
-           "event per line: the local time with its UTC offset, the event word and\n"
-           "its text, separated by TABs. FILE is the journal; without it\n"
+           "event per line: the local time with its UTC offset, the event word,\n"
+           "its text and the chain field (see --verify; lines of earlier versions\n"
+           "have none), separated by TABs. FILE is the journal; without it\n"
            "$XDG_STATE_HOME/harvix/events.log (~/.local/state/harvix/events.log).\n"
            "--since T   only the events from T on: an ISO date (2026-12-17) or\n"
            "            date and time (2026-12-17T02:00), local time unless an\n"
            "            offset (+01:00) or Z is given. Lines that are not events\n"
            "            are then left out and counted on standard error.\n"
+           "--verify    checks the chain instead of printing: every line the\n"
+           "            programs write ends in a field that follows from the line\n"
+           "            before it. Prints the first line that breaks the chain and\n"
+           "            whether it looks edited (or a line before it removed), put\n"
+           "            in, or swapped with the next, and every stretch of lines\n"
+           "            without the field behind chained lines. Lines of earlier\n"
+           "            versions before the chain begins are counted, no finding.\n"
+           "            Lines cut off the journal's end cannot be seen.\n"
+           "            Exit status: 0 clean, 1 findings, 2 the journal cannot be\n"
+           "            read.\n"
            "Words: " +
            [] {
                QStringList words;
@@ -26,12 +40,52 @@ QString EventsCommandHelp()
            ".";
 }
 
+namespace {
+
+int VerifyChain(const QString& path, const HvxStreams& io)
+{
+    JournalChainCheck check([&](const ChainFinding& finding) { io.Out(ChainFindingText(finding) + '\n'); });
+    try {
+        JournalReader journal(path);
+        QByteArray line;
+        qint64 overlong = 0;
+        while (journal.Next(line)) {
+            // The reader skips a long line before the line it returns.
+            for (; overlong < journal.OverlongLines(); ++overlong)
+                check.SkipOverlong();
+            check.Add(line);
+        }
+        for (; overlong < journal.OverlongLines(); ++overlong)
+            check.SkipOverlong();
+    } catch (const HarvixError& e) {
+        io.out.Flush();
+        io.Err(HvxFileErrorText(path, e) + '\n');
+        return kVerifyUnreadable;
+    }
+    check.Finish();
+    io.out.Flush();
+    QString summary = QString("%1: %2 lines, %3 chained").arg(path).arg(check.Lines()).arg(check.ChainedLines());
+    if (check.LinesBeforeChain() > 0)
+        summary += QString(", %1 unchained before the chain begins").arg(check.LinesBeforeChain());
+    if (check.Findings() == 0) {
+        io.Err(summary + ", no findings\n");
+        return kHvxOk;
+    }
+    io.Err(summary + QString(", %1 findings\n").arg(check.Findings()));
+    return kVerifyFindings;
+}
+
+}  // namespace
+
 int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
 {
     QString path;
     QString since;
+    bool verify = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--since") {
+        if (arguments[i] == "--verify") {
+            verify = true;
+        } else if (arguments[i] == "--since") {
             if (i + 1 >= arguments.size() || !since.isEmpty())
                 return HvxBadUsage(io, "--since wants a date or a date and time, once");
             since = arguments[++i];
@@ -45,6 +99,11 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
     }
     if (path.isEmpty())
         path = EventJournal::DefaultPath();
+    if (verify) {
+        if (!since.isEmpty())
+            return HvxBadUsage(io, "--verify checks the whole journal; it takes no --since");
+        return VerifyChain(path, io);
+    }
     LocalTimeMapper mapper(QTimeZone::systemTimeZone());
     std::optional<qint64> fromMs;
     if (!since.isEmpty()) {
