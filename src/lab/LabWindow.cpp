@@ -7,6 +7,7 @@
 #include "TileRules.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -42,6 +43,7 @@ TLabWindow::TLabWindow(QMdiArea* frame, LabServices services) : services_(std::m
     gridLayout_->setSpacing(kSpacing);
     gridLayout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     TileArea->setWidget(grid_);
+    TileArea->viewport()->installEventFilter(this);
     column->addWidget(TileArea, 1);
 
     ConnectHandler(RecordersButton, &QPushButton::clicked, this, [this] { RecordersClick(); });
@@ -162,10 +164,11 @@ void TLabWindow::Arrange()
     }
 }
 
-void TLabWindow::resizeEvent(QResizeEvent* e)
+bool TLabWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    QWidget::resizeEvent(e);
-    Arrange();
+    if (watched == TileArea->viewport() && e->type() == QEvent::Resize)
+        Arrange();
+    return QWidget::eventFilter(watched, e);
 }
 
 void TLabWindow::RecordersClick()

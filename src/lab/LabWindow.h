@@ -55,7 +55,8 @@ public:
     FixedMdiChild* SubWindow() const { return subWindow_; }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    // The grid's columns follow the width the tiles are given.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     struct Entry {
