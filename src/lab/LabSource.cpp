@@ -54,9 +54,9 @@ void PrometheusSource::Refresh()
 {
     if (outstanding_ > 0)
         return;
-    // Whole minutes, so that a minute keeps its place in the sparkline from
-    // one refresh to the next.
-    end_ = now_() / 60 * 60;
+    // The line ends at the present: a whole minute before it would leave out
+    // the samples of a recorder scraped for less than a minute.
+    end_ = now_();
     const auto ask = [this](const QString& path, const QUrlQuery& query, Answer& into) {
         QUrl url = RecorderUrl(address_, path);
         url.setQuery(query);
@@ -89,12 +89,12 @@ void PrometheusSource::Finished()
             Report({key, page, std::nullopt, problem_});
         return;
     }
-    problem_.clear();
     // Without the sparklines the tiles are still worth showing.
-    QString minutesError;
+    QString minutesError = minutes_.error;
     std::optional<QMap<QString, std::vector<std::optional<double>>>> minutes;
     if (minutes_.body)
         minutes = ReadMinutesAnswer(*minutes_.body, end_, minutesError);
+    problem_ = minutes ? QString() : QString("Prometheus at %1, the last two hours: %2").arg(address_, minutesError);
     for (auto it = tiles->begin(); it != tiles->end(); ++it) {
         QString instanceError;
         const std::optional<QString> instance = ParseRecorderAddress(it->instance, instanceError);

@@ -78,7 +78,9 @@ void TLabWindow::Load()
         problem = store->fileName() + ": " + problem;
     if (!settings.prometheus.isEmpty())
         source_ = std::make_unique<PrometheusSource>(settings.prometheus, services_.timeoutMs, [this] {
-            return ToQDateTime(services_.clock.Now()).toSecsSinceEpoch();
+            // Rounded up: a sample scraped earlier in the present second is
+            // the line's last, not left beyond its end.
+            return (ToQDateTime(services_.clock.Now()).toMSecsSinceEpoch() + 999) / 1000;
         });
     else
         source_ = std::make_unique<RecorderSource>(settings.recorders, services_.timeoutMs);

@@ -35,8 +35,7 @@ struct PrometheusTile {
 std::optional<QMap<QString, PrometheusTile>> ReadTilesAnswer(const QByteArray& body, QString& error);
 
 // incubator label -> kTileMinutes minutes, oldest first, from the answer to
-// MinutesQuery() asked for the minutes that end at `endUnixSeconds` (one
-// step of 60 s each).
+// MinutesQuery() asked for the 120 steps of 60 s that end at `endUnixSeconds`.
 std::optional<QMap<QString, std::vector<std::optional<double>>>> ReadMinutesAnswer(const QByteArray& body,
                                                                                     qint64 endUnixSeconds,
                                                                                     QString& error);
