@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "HistoryUnit.h"
+#include "LabWindow.h"
 #include "MdiChild.h"
 #include "Pictures.h"
 #include "Unit1.h"
@@ -64,6 +65,7 @@ TForm4::TForm4(FrameServices services) : services_(std::move(services))
     OpenPreviousLogFile1 = item("&Open Previous Log File", &TForm4::OpenPreviousLogFile1Click);
     N1 = File1->addSeparator();
     Exit1 = item("E&xit", &TForm4::Exit1Click);
+    ViewLab1 = item("View &Lab", &TForm4::ViewLab1Click);
 
     Alarms1 = MainMenu1->addMenu("&Alarms");
     Acknowledge1 = Alarms1->addAction("&Acknowledge");
@@ -185,6 +187,15 @@ void TForm4::AlarmSettings1Click()
 TForm1* TForm4::InterfaceWindow() const { return FindMdiChild<TForm1>(ClientArea); }
 
 THistoryWindow* TForm4::HistoryWindow() const { return FindMdiChild<THistoryWindow>(ClientArea); }
+
+TLabWindow* TForm4::LabWindow() const { return FindMdiChild<TLabWindow>(ClientArea); }
+
+void TForm4::ViewLab1Click()
+{
+    if (!LabWindow())
+        new TLabWindow(ClientArea, LabServices{services_.clock, UserSettings, {}});
+    BringChildrenToFront<TLabWindow>(ClientArea);
+}
 
 bool TForm4::FormCloseQuery()
 {

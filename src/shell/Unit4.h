@@ -16,6 +16,7 @@
 class TForm1;
 class TForm2;
 class THistoryWindow;
+class TLabWindow;
 
 struct FrameServices {
     const Clock& clock;
@@ -42,6 +43,8 @@ public:
     QAction* OpenPreviousLogFile1;
     QAction* N1;
     QAction* Exit1;
+    // Beside the designed items, after them: every recorder of the lab.
+    QAction* ViewLab1;
     QTimer* Timer1;
     // Beside the designed menu and controls: the alarms.
     QMenu* Alarms1;
@@ -58,6 +61,7 @@ public:
     void StopLogging1Click();
     void OpenPreviousLogFile1Click();
     void Exit1Click();
+    void ViewLab1Click();
     void Acknowledge1Click();
     void AlarmSettings1Click();
 
@@ -67,6 +71,7 @@ public:
     TForm1* InterfaceWindow() const;
     AlarmPresenter* Alarms() const { return alarms_; }
     THistoryWindow* HistoryWindow() const;
+    TLabWindow* LabWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -5,6 +5,7 @@
 #include "AlarmSettingsSchema.h"
 #include "Application.h"
 #include "FrameFixture.h"
+#include "LabWindow.h"
 #include "SystemUser.h"
 #include "Unit2.h"
 
@@ -50,7 +51,7 @@ protected:
     std::unique_ptr<TForm2> picker;
 };
 
-TEST_F(FrameMenuTest, FileMenuHoldsItsSevenItemsInOrder)
+TEST_F(FrameMenuTest, FileMenuHoldsItsSevenItemsInOrderAndViewLabAfterThem)
 {
     TForm4& f = Start();
     ASSERT_EQ(f.MainMenu1, f.menuBar());
@@ -70,6 +71,7 @@ TEST_F(FrameMenuTest, FileMenuHoldsItsSevenItemsInOrder)
         {f.OpenPreviousLogFile1, "&Open Previous Log File"},
         {f.N1, ""},
         {f.Exit1, "E&xit"},
+        {f.ViewLab1, "View &Lab"},
     };
     ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -170,6 +172,21 @@ TEST_F(FrameMenuTest, OpenPreviousLogFileFirstMakesTheHistoryWindowAndAsksForAFi
     EXPECT_EQ(ChildrenOf("THistoryWindow"), 1);
     EXPECT_EQ(FrontWindow(), frame->HistoryWindow());
     EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
+}
+
+TEST_F(FrameMenuTest, ViewLabMakesTheLabWindowOnceAndBringsItToTheFront)
+{
+    TForm4& f = Start();
+    f.ViewLab1->trigger();
+    TLabWindow* lab = frame->LabWindow();
+    ASSERT_NE(lab, nullptr);
+    EXPECT_EQ(FrontWindow(), lab);
+    f.ViewHistoryData1->trigger();
+    EXPECT_EQ(FrontWindow(), frame->HistoryWindow());
+    f.ViewLab1->trigger();
+    EXPECT_EQ(frame->LabWindow(), lab);
+    EXPECT_EQ(ChildrenOf("TLabWindow"), 1);
+    EXPECT_EQ(FrontWindow(), lab);
 }
 
 TEST_F(FrameMenuTest, LoggingCommandsBeforeTheInterfaceWindowDoNothing)

@@ -1,0 +1,177 @@
+#include "PrometheusAnswer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+struct Refused {
+    QString why;
+};
+
+// The answer's "result" array of the given type.
+QJsonArray Result(const QByteArray& body, const char* resultType)
+{
+    if (body.size() > kMaxPrometheusBytes)
+        throw Refused{QString("the answer is larger than %1 MiB").arg(kMaxPrometheusBytes / (1024 * 1024))};
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw Refused{"the answer is not a JSON object"};
+    const QJsonObject root = document.object();
+    if (root.value("status") != "success")
+        throw Refused{"the query failed: " + root.value("error").toString().left(200)};
+    const QJsonObject data = root.value("data").toObject();
+    if (data.value("resultType") != QLatin1String(resultType) || !data.value("result").isArray())
+        throw Refused{QString("the answer is not a %1").arg(resultType)};
+    return data.value("result").toArray();
+}
+
+// A sample's value: Prometheus writes it as a text, "NaN" and "+Inf" among them.
+std::optional<double> SampleValue(const QJsonValue& pair)
+{
+    const QJsonArray p = pair.toArray();
+    if (p.size() != 2 || !p[0].isDouble() || !p[1].isString())
+        throw Refused{"a sample is not [time, \"value\"]"};
+    bool ok = false;
+    const double v = p[1].toString().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString Label(const QJsonObject& metric, const char* name) { return metric.value(name).toString(); }
+
+struct Gathered {
+    QString instance;
+    std::optional<double> temperature, setpoint, portOpen, lastReading;
+    double at = 0;  // the query's moment
+    bool anyActive = false, anyUnacknowledged = false;
+    QMap<QString, bool> active, acknowledged;
+};
+
+// The state a recorder would give itself: an alarm nobody has acknowledged
+// comes first, since it is what someone must act on.
+TileState StateOf(const Gathered& g)
+{
+    bool active = false, unacknowledged = false;
+    for (auto it = g.active.cbegin(); it != g.active.cend(); ++it)
+        if (it.value()) {
+            active = true;
+            unacknowledged = unacknowledged || !g.acknowledged.value(it.key());
+        }
+    if (unacknowledged)
+        return TileState::Alarm;
+    if (active)
+        return TileState::Acknowledged;
+    if (!g.portOpen || *g.portOpen == 0)
+        return TileState::PortFailed;
+    if (!g.temperature || !g.lastReading || g.at - *g.lastReading > kStaleReadingSeconds)
+        return TileState::NoReading;
+    return TileState::Normal;
+}
+
+QMap<QString, PrometheusTile> ReadTiles(const QByteArray& body)
+{
+    QMap<QString, Gathered> byIncubator;
+    for (const QJsonValue& entry : Result(body, "vector")) {
+        const QJsonObject metric = entry["metric"].toObject();
+        const QString incubator = Label(metric, "incubator");
+        if (incubator.isEmpty())
+            continue;
+        if (!byIncubator.contains(incubator) && byIncubator.size() >= kMaxPrometheusIncubators)
+            throw Refused{QString("the answer names more than %1 incubators").arg(kMaxPrometheusIncubators)};
+        Gathered& g = byIncubator[incubator];
+        const std::optional<double> value = SampleValue(entry["value"]);
+        g.at = std::max(g.at, entry["value"].toArray().at(0).toDouble());
+        if (g.instance.isEmpty())
+            g.instance = Label(metric, "instance");
+        const QString name = Label(metric, "__name__");
+        const QString kind = Label(metric, "kind");
+        if (name == "harvix_temperature_celsius")
+            g.temperature = value;
+        else if (name == "harvix_setpoint_celsius")
+            g.setpoint = value;
+        else if (name == "harvix_port_open")
+            g.portOpen = value;
+        else if (name == "harvix_last_reading_timestamp_seconds")
+            g.lastReading = value;
+        else if (name == "harvix_alarm_active")
+            g.active[kind] = value.value_or(0) != 0;
+        else if (name == "harvix_alarm_acknowledged")
+            g.acknowledged[kind] = value.value_or(0) != 0;
+    }
+    QMap<QString, PrometheusTile> tiles;
+    for (auto it = byIncubator.cbegin(); it != byIncubator.cend(); ++it) {
+        PrometheusTile& t = tiles[it.key()];
+        t.instance = it->instance;
+        t.values.name = it.key();
+        t.values.state = StateOf(*it);
+        t.values.temperature = it->temperature;
+        t.values.setpoint = it->setpoint;
+    }
+    return tiles;
+}
+
+QMap<QString, std::vector<std::optional<double>>> ReadMinutes(const QByteArray& body, qint64 end)
+{
+    const qint64 start = end - 60 * (kTileMinutes - 1);
+    QMap<QString, std::vector<std::optional<double>>> minutes;
+    for (const QJsonValue& entry : Result(body, "matrix")) {
+        const QString incubator = Label(entry["metric"].toObject(), "incubator");
+        if (incubator.isEmpty())
+            continue;
+        if (!minutes.contains(incubator) && minutes.size() >= kMaxPrometheusIncubators)
+            throw Refused{QString("the answer names more than %1 incubators").arg(kMaxPrometheusIncubators)};
+        std::vector<std::optional<double>>& line = minutes[incubator];
+        line.resize(kTileMinutes);
+        for (const QJsonValue& pair : entry["values"].toArray()) {
+            const std::optional<double> value = SampleValue(pair);
+            const double at = pair.toArray().at(0).toDouble();
+            const double slot = std::round((at - static_cast<double>(start)) / 60.0);
+            if (slot >= 0 && slot < kTileMinutes)
+                line[static_cast<size_t>(slot)] = value;
+        }
+    }
+    return minutes;
+}
+
+}  // namespace
+
+QString TilesQuery()
+{
+    return "{__name__=~\"harvix_(temperature_celsius|setpoint_celsius|port_open|last_reading_timestamp_seconds"
+           "|alarm_active|alarm_acknowledged)\"}";
+}
+
+QString MinutesQuery()
+{
+    return QString("harvix_temperature_celsius and on(incubator, instance) "
+                   "(time() - harvix_last_reading_timestamp_seconds <= %1)")
+        .arg(kStaleReadingSeconds);
+}
+
+std::optional<QMap<QString, PrometheusTile>> ReadTilesAnswer(const QByteArray& body, QString& error)
+{
+    try {
+        return ReadTiles(body);
+    } catch (const Refused& r) {
+        error = r.why;
+        return std::nullopt;
+    }
+}
+
+std::optional<QMap<QString, std::vector<std::optional<double>>>> ReadMinutesAnswer(const QByteArray& body,
+                                                                                    qint64 endUnixSeconds,
+                                                                                    QString& error)
+{
+    try {
+        return ReadMinutes(body, endUnixSeconds);
+    } catch (const Refused& r) {
+        error = r.why;
+        return std::nullopt;
+    }
+}
