@@ -163,7 +163,7 @@ TEST(StatusJson, NothingYet)
     EXPECT_TRUE(j["reading"].isNull());
     EXPECT_EQ(j["port"].toObject(), (QJsonObject{{"name", ""}, {"open", false}}));
     EXPECT_EQ(j["logging"].toObject(), (QJsonObject{{"on", false}, {"log", ""}}));
-    ASSERT_EQ(j["alarms"].toArray().size(), 2);
+    ASSERT_EQ(j["alarms"].toArray().size(), qsizetype(kAlarmKindCount));
     EXPECT_EQ(j["alarms"][1]["kind"].toString(), "communication");
     EXPECT_EQ(j["alarms"][1]["active"], false);
     EXPECT_TRUE(j["alarms"][1]["since"].isNull());
@@ -325,8 +325,8 @@ TEST(EngineStatus, ReadOffAnEngine)
     EXPECT_FALSE(s.reading);
     EXPECT_TRUE(s.minutes.empty());
     const EngineStatus none = StatusOf(nullptr, clock);
-    ASSERT_EQ(none.alarms.size(), 2u);
-    EXPECT_FALSE(none.alarms[0].active || none.alarms[1].active);
+    ASSERT_EQ(none.alarms.size(), kAlarmKindCount);
+    EXPECT_FALSE(none.alarms[0].active || none.alarms[1].active || none.alarms[2].active);
     EXPECT_EQ(none.alarms[1].kind, AlarmKind::Communication);
 
     ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
@@ -359,7 +359,7 @@ TEST(EngineStatus, ReadOffAnEngine)
     ASSERT_TRUE(s.reading);
     EXPECT_EQ(s.reading->temperature, 34.5);
     EXPECT_EQ(s.reading->setpoint, 37.0);
-    ASSERT_EQ(s.alarms.size(), 2u);
+    ASSERT_EQ(s.alarms.size(), kAlarmKindCount);
     const StatusAlarm& deviation = s.alarms[0];
     EXPECT_EQ(deviation.kind, AlarmKind::Deviation);
     EXPECT_TRUE(deviation.active && deviation.acknowledged);

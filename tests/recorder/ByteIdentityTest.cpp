@@ -14,6 +14,7 @@
 #include "RegionalSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -147,8 +148,12 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
     EXPECT_TRUE(windowBytes == FileBytes(dir.filePath("paced.hvx"))) << "the paced recorder's log differs";
     const auto sameNames = [&](QString text) { return text.replace(dir.filePath("paced"), dir.filePath("recorder")); };
     EXPECT_EQ(sameNames(paced.said.join('\n')), everyBeat.said.join('\n'));
-    EXPECT_EQ(sameNames(QString::fromUtf8(FileBytes(dir.filePath("paced.events.log")))),
-              QString::fromUtf8(FileBytes(dir.filePath("recorder.events.log"))));
+    // The journals' chain fields hash the lines with their own file names.
+    const auto unchained = [](const QByteArray& journal) {
+        return QString::fromUtf8(journal).remove(QRegularExpression("\t[0-9a-f]{16}$", QRegularExpression::MultilineOption));
+    };
+    EXPECT_EQ(sameNames(unchained(FileBytes(dir.filePath("paced.events.log")))),
+              unchained(FileBytes(dir.filePath("recorder.events.log"))));
     EXPECT_EQ(everyBeat.said.filter("Alarm raised: communication").size(), 2) << everyBeat.said.join('\n').toStdString();
     EXPECT_GE(everyBeat.said.filter("Alarm raised: deviation").size(), 1) << everyBeat.said.join('\n').toStdString();
     // What pacing is for: the paced recorder slept through most beats.
