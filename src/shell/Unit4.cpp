@@ -1,6 +1,7 @@
 #include "Unit4.h"
 
 #include "Application.h"
+#include "ClockSync.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "HistoryUnit.h"
@@ -124,6 +125,8 @@ void TForm4::MakeInterfaceWindow()
     auto* form = new TForm1(ClientArea, services_.clock, services_.openPort, picker_);
     form->Engine().SetJournal(services_.journal);
     form->Engine().SetSealKeyFile(services_.sealKeyFile);
+    if (services_.watchClockSync)
+        form->Engine().SetClockSync(std::make_unique<SystemClockSync>());
     if (services_.journal)
         services_.journal->OnFailure([form = QPointer<TForm1>(form)](const QString& message) {
             if (form)

@@ -25,6 +25,9 @@ struct FrameServices {
     EventJournal* journal = nullptr;
     // The key that seals the interface window's logs; none when empty.
     QString sealKeyFile;
+    // Whether the interface window's engine asks the system once a minute if
+    // its clock is kept synchronized (ClockSync.h).
+    bool watchClockSync = false;
 };
 
 class TForm4 : public QMainWindow {

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
         journal.Write(clock.Now(), JournalWord::Error, note);
     }
 
-    TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal, DefaultSealKeyPath()});
+    TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal, DefaultSealKeyPath(), true});
     shownFrame = &frame;
     const SystemPortListSources sources(options.ports);
     TForm2 picker(sources, &frame);

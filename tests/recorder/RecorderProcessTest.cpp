@@ -1,5 +1,6 @@
 // harvix-recorder as a service manager runs it: restarts that append,
 // signals that stop it cleanly, and refusals with their statuses.
+#include "HttpFetch.h"
 #include "LogFile.h"
 #include "RecorderProcess.h"
 
@@ -8,6 +9,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/timex.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -239,6 +242,37 @@ TEST(RecorderProcess, SigUsr1AcknowledgesTheAlarms)
     EXPECT_TRUE(recorder.Running());
     EXPECT_FALSE(recorder.WaitForError(QRegularExpression("(Alarm acknowledged: communication)")).isEmpty())
         << recorder.Errors().toStdString();
+}
+
+// The recorder asks the system, as adjtimex(2) answers here, whether its
+// clock is kept synchronized: the journal, the clock alarm and the metric
+// say what the kernel says on this machine.
+TEST(RecorderProcess, TheClockIsWatchedAsTheKernelReportsIt)
+{
+    if (!HaveFaketime())
+        GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    struct timex now {};
+    const int state = adjtimex(&now);
+    const bool synchronized = state != TIME_ERROR && !(now.status & STA_UNSYNC);
+    QTemporaryDir dir;
+    const QString journal = dir.filePath("events.log");
+    Child recorder(HARVIX_RECORDER_PATH,
+                   Args(dir, dir.filePath("a.hvx")) + QStringList{"--alarm-clock", "on", "--metrics", "127.0.0.1:0"},
+                   kFastClock);
+    const QString address = recorder.WaitForError(QRegularExpression("on http://([0-9.:]+)/metrics"));
+    ASSERT_FALSE(address.isEmpty()) << recorder.Errors().toStdString();
+    // The system is asked when a minute's sample is taken.
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(dir.filePath("a.hvx")) > 0 && JournalWords(journal).size() >= 2; }));
+    if (!synchronized)
+        ASSERT_TRUE(WaitUntil([&] { return JournalWords(journal).contains("clock-unsynchronized"); }))
+            << FileBytes(journal).toStdString();
+    const HttpAnswer metrics = HttpFetch("http://" + address + "/metrics");
+    EXPECT_TRUE(metrics.body.contains(QByteArray("\nharvix_clock_synchronized{incubator=\"a\"} ") +
+                                      (synchronized ? "1" : "0")))
+        << metrics.body.toStdString();
+    EXPECT_EQ(JournalWords(journal).contains("clock-unsynchronized"), !synchronized);
+    EXPECT_EQ(QString::fromUtf8(FileBytes(journal)).contains("alarm-raised\tclock: "), !synchronized)
+        << FileBytes(journal).toStdString();
 }
 
 // A storm of stop signals, sent for as long as the recorder lives, stops it

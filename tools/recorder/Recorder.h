@@ -50,6 +50,9 @@ public:
     std::function<void()> OnLoggingLost;
 
     const Acquisition& Engine() const { return engine_; }
+    // Asks the system once a minute whether its clock is kept synchronized
+    // (ClockSync.h); without a source nobody asks.
+    void WatchClockSync(std::unique_ptr<ClockSyncSource> source) { engine_.SetClockSync(std::move(source)); }
 
     // AcquisitionView
     void AppendEventLine(const QString& line) override { say_(line); }

@@ -1,5 +1,6 @@
 // harvix-recorder: the acquisition engine on one serial port, without a
 // desktop; metrics for Prometheus over HTTP.
+#include "ClockSync.h"
 #include "ControlServer.h"
 #include "Errors.h"
 #include "JournalWords.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
 
     const SystemClock clock;
     Recorder recorder(clock, [] { return std::make_unique<QtSerialPort>(); }, settings, Say);
+    recorder.WatchClockSync(std::make_unique<SystemClockSync>());
     for (const QString& warning : commandLine.warnings) {
         Say("harvix-recorder: " + warning);
         recorder.Journal(JournalWord::SettingIgnored, warning);
