@@ -56,7 +56,7 @@ QString SignedSealLine(SealCheckpoint checkpoint, const SealKeyPair& key)
     return QString::fromUtf8(text) + " sig=" + QString::fromLatin1(signature.toBase64());
 }
 
-ParsedSealLine ParseSealLine(QStringView line)
+ParsedSealLine ParseSealLine(QStringView line, SealSignature check)
 {
     ParsedSealLine parsed;
     if (line.endsWith(u'\r'))
@@ -104,6 +104,10 @@ ParsedSealLine ParseSealLine(QStringView line)
     // added to a number, no other spelling of the time.
     if (UnsignedText(c) != body)
         return parsed;
+    if (check == SealSignature::Defer) {
+        parsed.check = SealLineCheck::Good;
+        return parsed;
+    }
     EnsureSodium();
     const QByteArray signedText = body.toUtf8();
     const bool good = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(c.signature.constData()),
@@ -113,5 +117,7 @@ ParsedSealLine ParseSealLine(QStringView line)
     parsed.check = good ? SealLineCheck::Good : SealLineCheck::BadSignature;
     return parsed;
 }
+
+bool SealSignatureHolds(QStringView line) { return ParseSealLine(line).check == SealLineCheck::Good; }
 
 QString SealPathOf(const QString& logPath) { return logPath + ".seal"; }

@@ -36,8 +36,14 @@ struct ParsedSealLine {
     SealCheckpoint checkpoint;  // its fields, where the line had its form
 };
 // Reads a line (a CR before its end is dropped) and checks its signature
-// against the key it names.
-ParsedSealLine ParseSealLine(QStringView line);
+// against the key it names. Deferred: the form only (Good or Damaged); a
+// checker of many lines verifies the signatures that prove something
+// (SealVerifier.h) with SealSignatureHolds.
+enum class SealSignature { Check, Defer };
+ParsedSealLine ParseSealLine(QStringView line, SealSignature signature = SealSignature::Check);
+// Whether the line's signature is its key's over its text; false for a
+// line without the form.
+bool SealSignatureHolds(QStringView line);
 
 // The seal file of a log: "<log>.seal".
 QString SealPathOf(const QString& logPath);

@@ -9,7 +9,15 @@
 #include <QLocale>
 
 #include <map>
+#include <set>
 #include <vector>
+
+// Signatures are checked where they prove something. The chain of a seal's
+// last checkpoint covers every minute before it, so once the log's own
+// minutes hash to every checkpoint's value, the last checkpoint's signature
+// proves them all; a checkpoint whose value differs has its signature
+// checked to tell a changed log from a forged line. Checking all of them
+// would cost a ten-year log more than its hashing.
 
 namespace {
 struct NumberedCheckpoint {
@@ -37,9 +45,17 @@ int SealedEndSlot(const char* record, const SealCheckpoint& last)
     return kBlockSlots - 1;
 }
 
+// One pass of the log against the checkpoints.
+struct ChainResult {
+    std::vector<QString> findings;
+    std::set<qint64> differing;   // lines whose value the log does not give
+    std::set<qint64> chainEnds;   // the last line of each chain
+    qint64 sealedMinutes = 0;
+};
+
 class ChainCheck {
 public:
-    ChainCheck(SealVerifier::Say found, SealSummary& summary) : found_(std::move(found)), summary_(summary) {}
+    explicit ChainCheck(ChainResult& result) : result_(result) {}
 
     // The checkpoints of one record, in order, all of one chain.
     void Record(const char* bytes, qint64 index, const std::vector<const NumberedCheckpoint*>& checkpoints)
@@ -54,19 +70,18 @@ public:
         const SealCheckpoint& last = checkpoints.back()->checkpoint;
         const int end = SealedEndSlot(bytes, last);
         if (end < kBlockSlots - 1)
-            found_(QString("record %1: %2 minutes after %3 are not sealed (the session ended without closing "
-                             "its seal, or they were added)")
-                         .arg(index)
-                         .arg(kBlockSlots - 1 - end)
-                         .arg(IsoLocalTime(last.last)));
+            result_.findings.push_back(QString("record %1: %2 minutes after %3 are not sealed (the session ended "
+                                               "without closing its seal, or they were added)")
+                                           .arg(index)
+                                           .arg(kBlockSlots - 1 - end)
+                                           .arg(IsoLocalTime(last.last)));
         const int begin = end - last.logged + 1;
         auto next = checkpoints.begin();
         for (int slot = begin; slot <= end && next != checkpoints.end(); ++slot) {
             const Instant at = chain_->AddFromRecord(bytes, slot);
             if (!since_)
                 since_ = at;
-            const SealCheckpoint& c = (*next)->checkpoint;
-            if (slot - begin + 1 < c.logged)
+            if (slot - begin + 1 < (*next)->checkpoint.logged)
                 continue;
             Compare(**next, index);
             ++next;
@@ -82,31 +97,91 @@ private:
             return;  // every later hour of the chain differs from then on
         const bool countAgrees = chain_->Count() == c.minutes;
         if (countAgrees && chain_->Hash() == c.hash && chain_->Last().utcMs == c.last.utcMs) {
-            summary_.sealedMinutes = c.minutes;
+            result_.sealedMinutes = c.minutes;
             return;
         }
         broken_ = true;
+        result_.differing.insert(numbered.line);
         const QString from = since_ ? IsoLocalTime(*since_) : QString("?");
         if (!countAgrees)
-            found_(QString("record %1: the seal (line %2) counts %3 minutes up to %4, the log %5: minutes were "
-                             "added or removed")
-                         .arg(index)
-                         .arg(numbered.line)
-                         .arg(Count(c.minutes), IsoLocalTime(c.last), Count(chain_->Count())));
+            result_.findings.push_back(QString("record %1: the seal (line %2) counts %3 minutes up to %4, the log "
+                                               "%5: minutes were added or removed")
+                                           .arg(index)
+                                           .arg(numbered.line)
+                                           .arg(Count(c.minutes), IsoLocalTime(c.last), Count(chain_->Count())));
         else
-            found_(QString("record %1: the minutes from %2 to %3 differ from what was sealed (seal line %4)")
-                         .arg(index)
-                         .arg(from, IsoLocalTime(c.last))
-                         .arg(numbered.line));
+            result_.findings.push_back(
+                QString("record %1: the minutes from %2 to %3 differ from what was sealed (seal line %4)")
+                    .arg(index)
+                    .arg(from, IsoLocalTime(c.last))
+                    .arg(numbered.line));
     }
 
-    SealVerifier::Say found_;
-    SealSummary& summary_;
+    ChainResult& result_;
     std::unique_ptr<SealChain> chain_;
     qint64 chainFirst_ = -1;
     bool broken_ = false;
     std::optional<Instant> since_;
 };
+
+// The log's records front to back, each with the checkpoints that end in it.
+ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckpoint>& lines)
+{
+    ChainResult result;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (i + 1 == lines.size() || lines[i + 1].checkpoint.firstRecord != lines[i].checkpoint.firstRecord)
+            result.chainEnds.insert(lines[i].line);
+    std::map<qint64, std::vector<const NumberedCheckpoint*>> byRecord;
+    for (const NumberedCheckpoint& line : lines)
+        byRecord[line.checkpoint.record].push_back(&line);
+
+    LogRecordReader log(logPath);
+    ChainCheck check(result);
+    const qint64 sealBegan = lines.front().checkpoint.firstRecord;
+    auto next = byRecord.begin();
+    while (const char* bytes = log.Next()) {
+        const qint64 index = log.Index();
+        if (next == byRecord.end())
+            break;
+        if (next->first != index) {
+            // A crash before the record's first checkpoint: the chain went
+            // on behind it, and its minutes are in no seal.
+            if (index >= sealBegan)
+                result.findings.push_back(
+                    QString("record %1 is not sealed (its session ended before its first checkpoint)").arg(index));
+            continue;
+        }
+        check.Record(bytes, index, next->second);
+        ++next;
+    }
+    const SealCheckpoint& last = lines.back().checkpoint;
+    if (next != byRecord.end()) {
+        result.findings.push_back(QString("the log ends at record %1, but the seal covers records up to %2 (%3 "
+                                          "minutes up to %4): records were removed or the log was cut short")
+                                      .arg(log.RecordCount() - 1)
+                                      .arg(last.record)
+                                      .arg(Count(last.minutes), IsoLocalTime(last.last)));
+    } else if (const qint64 unsealed = log.RecordCount() - 1 - last.record; unsealed > 0) {
+        result.findings.push_back(QString("%1 records after the last checkpoint (record %2, %3) are not sealed")
+                                      .arg(unsealed)
+                                      .arg(last.record)
+                                      .arg(IsoLocalTime(last.last)));
+    }
+    return result;
+}
+
+// The lines numbered in `wanted` whose signature does not hold.
+std::set<qint64> ForgedLines(const QString& sealPath, const std::set<qint64>& wanted)
+{
+    std::set<qint64> forged;
+    JournalReader reader(sealPath);
+    QByteArray bytes;
+    qint64 number = 0;
+    while (reader.Next(bytes) && number < *wanted.rbegin())
+        if (wanted.count(++number) && !SealSignatureHolds(QString::fromUtf8(bytes)))
+            forged.insert(number);
+    return forged;
+}
 }  // namespace
 
 QString SealSummary::Text() const
@@ -130,9 +205,10 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
         ++summary.findings;
         finding_(text);
     };
-    LogRecordReader log(logPath);  // its errors are the caller's
+    { LogRecordReader log(logPath); }  // a log that cannot be read is the caller's error, before anything is said
 
-    // The seal's lines: each good one in order, all others named.
+    // The seal's lines: each one of the right form, key and order kept, all
+    // others named.
     const QString sealPath = SealPathOf(logPath);
     std::vector<NumberedCheckpoint> lines;
     try {
@@ -142,13 +218,9 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
         QByteArray reference = publicKey.value_or(QByteArray());
         while (reader.Next(bytes)) {
             ++number;
-            const ParsedSealLine parsed = ParseSealLine(QString::fromUtf8(bytes));
-            if (parsed.check == SealLineCheck::Damaged) {
+            const ParsedSealLine parsed = ParseSealLine(QString::fromUtf8(bytes), SealSignature::Defer);
+            if (parsed.check != SealLineCheck::Good) {
                 found(QString("seal line %1 is damaged").arg(number));
-                continue;
-            }
-            if (parsed.check == SealLineCheck::BadSignature) {
-                found(QString("seal line %1: its signature does not match its text").arg(number));
                 continue;
             }
             const SealCheckpoint& c = parsed.checkpoint;
@@ -192,6 +264,21 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
         found(QString("no seal can be read: %1").arg(e.Message()));
         return summary;
     }
+
+    // The log against the checkpoints; a line whose signature fails where it
+    // is checked is named and left out, and the log checked again without it.
+    ChainResult result;
+    while (!lines.empty()) {
+        result = CheckChains(logPath, lines);
+        std::set<qint64> wanted = result.chainEnds;
+        wanted.insert(result.differing.begin(), result.differing.end());
+        const std::set<qint64> forged = ForgedLines(sealPath, wanted);
+        if (forged.empty())
+            break;
+        for (const qint64 line : forged)
+            found(QString("seal line %1: its signature does not match its text").arg(line));
+        std::erase_if(lines, [&](const NumberedCheckpoint& n) { return forged.count(n.line) > 0; });
+    }
     summary.checkpoints = qint64(lines.size());
     if (lines.empty()) {
         if (summary.findings == 0)
@@ -202,44 +289,10 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
         note_(QString("checked against the seal's own key %1: this proves that the log and its seal agree, "
                       "not who sealed them; give --key to check against the lab's key")
                   .arg(PublicKeyText(lines.front().checkpoint.publicKey)));
-
-    // The log's records front to back, each with the checkpoints that end in it.
-    std::map<qint64, std::vector<const NumberedCheckpoint*>> byRecord;
-    for (const NumberedCheckpoint& line : lines)
-        byRecord[line.checkpoint.record].push_back(&line);
-    ChainCheck check(found, summary);
-    const qint64 sealBegan = lines.front().checkpoint.firstRecord;
-    if (sealBegan > 0)
-        note_(QString("records 0 to %1 were logged before the seal began").arg(sealBegan - 1));
-    auto next = byRecord.begin();
-    while (const char* bytes = log.Next()) {
-        const qint64 index = log.Index();
-        if (next == byRecord.end())
-            break;
-        if (next->first != index) {
-            // A crash before the record's first checkpoint: the chain went
-            // on behind it, and its minutes are in no seal.
-            if (index >= sealBegan)
-                found(QString("record %1 is not sealed (its session ended before its first checkpoint)").arg(index));
-            continue;
-        }
-        check.Record(bytes, index, next->second);
-        ++next;
-    }
-    if (next != byRecord.end()) {
-        const SealCheckpoint& last = lines.back().checkpoint;
-        found(QString("the log ends at record %1, but the seal covers records up to %2 (%3 minutes up to %4): "
-                      "records were removed or the log was cut short")
-                  .arg(log.RecordCount() - 1)
-                  .arg(last.record)
-                  .arg(Count(last.minutes), IsoLocalTime(last.last)));
-    } else {
-        const qint64 unsealedRecords = log.RecordCount() - 1 - lines.back().checkpoint.record;
-        if (unsealedRecords > 0)
-            found(QString("%1 records after the last checkpoint (record %2, %3) are not sealed")
-                      .arg(unsealedRecords)
-                      .arg(lines.back().checkpoint.record)
-                      .arg(IsoLocalTime(lines.back().checkpoint.last)));
-    }
+    if (const qint64 began = lines.front().checkpoint.firstRecord; began > 0)
+        note_(QString("records 0 to %1 were logged before the seal began").arg(began - 1));
+    for (const QString& finding : result.findings)
+        found(finding);
+    summary.sealedMinutes = result.sealedMinutes;
     return summary;
 }
