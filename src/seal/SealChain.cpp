@@ -20,7 +20,11 @@ qint64 LocalMsOf(TDateTime value)
 }
 }  // namespace
 
-SealChain::SealChain(const QTimeZone& zone) : mapper_(zone) { EnsureSodium(); }
+SealChain::SealChain(const QTimeZone& zone) : mapper_(zone)
+{
+    EnsureSodium();
+    timeText_.reserve(32);
+}
 
 void SealChain::Resume(qint64 count, const SealHash& hash, const Instant& last)
 {
@@ -45,8 +49,8 @@ Instant SealChain::AddFromRecord(const char* record, int slot)
 Instant SealChain::Add(TDateTime storedTime, const unsigned char* temperatureSlot, const unsigned char* setpointSlot)
 {
     const Instant instant = mapper_.Resolve(LocalMsOf(storedTime), hasLast_ ? &last_ : nullptr);
-    QByteArray time;
-    time.reserve(32);
+    QByteArray& time = timeText_;
+    time.truncate(0);  // keeps its capacity: no allocation per minute
     AppendIsoLocalTime(instant, time);
 
     crypto_hash_sha256_state state;

@@ -47,6 +47,7 @@ private:
     SealHash hash_{};
     Instant last_{};
     bool hasLast_ = false;
+    QByteArray timeText_;
 };
 
 QString SealHashText(const SealHash& hash);

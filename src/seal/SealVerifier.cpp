@@ -8,8 +8,11 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 // Signatures are checked where they prove something. The chain of a seal's
@@ -27,10 +30,14 @@ struct NumberedCheckpoint {
 
 QString Count(qint64 n) { return QLocale(QLocale::English).toString(n); }
 
-qint64 SlotLocalMs(const char* record, int slot)
+// A checkpoint names its minute to the second, as ISO 8601 writes it; a
+// sample's time has its milliseconds.
+qint64 WholeSeconds(qint64 ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+qint64 SlotLocalSeconds(const char* record, int slot)
 {
     const TDateTime t = ReadLittleEndianDouble(record + LogRecordLayout::SampleTime(slot));
-    return IsPlausibleLogTime(t) ? LocalMsFromLogTime(t) : 0;
+    return WholeSeconds(IsPlausibleLogTime(t) ? LocalMsFromLogTime(t) : 0);
 }
 
 // Where the record's sealed minutes end: slot 119, unless minutes were
@@ -38,9 +45,9 @@ qint64 SlotLocalMs(const char* record, int slot)
 // cleanly); then the newest slot showing the checkpoint's minute.
 int SealedEndSlot(const char* record, const SealCheckpoint& last)
 {
-    const qint64 wanted = last.last.LocalMs();
+    const qint64 wanted = WholeSeconds(last.last.LocalMs());
     for (int slot = kBlockSlots - 1; slot >= last.logged - 1; --slot)
-        if (SlotLocalMs(record, slot) == wanted)
+        if (SlotLocalSeconds(record, slot) == wanted)
             return slot;
     return kBlockSlots - 1;
 }
@@ -53,78 +60,140 @@ struct ChainResult {
     qint64 sealedMinutes = 0;
 };
 
-class ChainCheck {
-public:
-    explicit ChainCheck(ChainResult& result) : result_(result) {}
+// Where a record's part of a chain starts: nothing for a chain's first
+// record, else the checkpoint before it, taken as it says. Each record is
+// then checked on its own, all of them at once on every core: when every
+// record's minutes lead from the checkpoint before to its own checkpoints,
+// the chain holds from the first minute to the last (and the last
+// checkpoint's signature proves it).
+struct RecordJob {
+    qint64 index = 0;
+    const char* bytes = nullptr;
+    const std::vector<const NumberedCheckpoint*>* checkpoints = nullptr;
+    const SealCheckpoint* before = nullptr;
+};
 
-    // The checkpoints of one record, in order, all of one chain.
-    void Record(const char* bytes, qint64 index, const std::vector<const NumberedCheckpoint*>& checkpoints)
+struct RecordOutcome {
+    std::vector<QString> findings;
+    // The first checkpoint of the record whose value the log does not give.
+    std::optional<qint64> differingLine;
+};
+
+RecordOutcome CheckRecord(const RecordJob& job)
+{
+    RecordOutcome out;
+    const auto& checkpoints = *job.checkpoints;
+    const SealCheckpoint& first = checkpoints.front()->checkpoint;
+    SealChain chain(QTimeZone(first.zone.toLatin1()));
+    if (job.before)
+        chain.Resume(job.before->minutes, job.before->hash, job.before->last);
+    const SealCheckpoint& last = checkpoints.back()->checkpoint;
+    const int end = SealedEndSlot(job.bytes, last);
+    if (end < kBlockSlots - 1)
+        out.findings.push_back(QString("record %1: %2 minutes after %3 are not sealed (the session ended without "
+                                       "closing its seal, or they were added)")
+                                   .arg(job.index)
+                                   .arg(kBlockSlots - 1 - end)
+                                   .arg(IsoLocalTime(last.last)));
+    const int begin = end - last.logged + 1;
+    std::optional<Instant> since;
+    auto next = checkpoints.begin();
+    for (int slot = begin; slot <= end && next != checkpoints.end(); ++slot) {
+        const Instant at = chain.AddFromRecord(job.bytes, slot);
+        if (!since)
+            since = at;
+        const NumberedCheckpoint& numbered = **next;
+        const SealCheckpoint& c = numbered.checkpoint;
+        if (slot - begin + 1 < c.logged)
+            continue;
+        ++next;
+        const bool countAgrees = chain.Count() == c.minutes;
+        if (countAgrees && chain.Hash() == c.hash && WholeSeconds(chain.Last().utcMs) == WholeSeconds(c.last.utcMs)) {
+            since.reset();
+            continue;
+        }
+        out.differingLine = numbered.line;
+        if (!countAgrees)
+            out.findings.push_back(QString("record %1: the seal (line %2) counts %3 minutes up to %4, the log %5: "
+                                           "minutes were added or removed")
+                                       .arg(job.index)
+                                       .arg(numbered.line)
+                                       .arg(Count(c.minutes), IsoLocalTime(c.last), Count(chain.Count())));
+        else
+            out.findings.push_back(
+                QString("record %1: the minutes from %2 to %3 differ from what was sealed (seal line %4)")
+                    .arg(job.index)
+                    .arg(IsoLocalTime(*since), IsoLocalTime(c.last))
+                    .arg(numbered.line));
+        break;  // the record's later checkpoints rest on this one
+    }
+    return out;
+}
+
+// Checks a batch of records on every core; outcomes in the jobs' order.
+std::vector<RecordOutcome> CheckRecords(const std::vector<RecordJob>& jobs)
+{
+    std::vector<RecordOutcome> outcomes(jobs.size());
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+            outcomes[i] = CheckRecord(jobs[i]);
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers && t < jobs.size(); ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return outcomes;
+}
+
+// Takes the outcomes of one batch: the first record of a chain that differs
+// is told whole, the later ones are counted.
+class OutcomeCollector {
+public:
+    explicit OutcomeCollector(ChainResult& result) : result_(result) {}
+    void Take(const RecordJob& job, const RecordOutcome& outcome)
     {
-        const SealCheckpoint& first = checkpoints.front()->checkpoint;
-        if (!chain_ || first.firstRecord != chainFirst_) {
-            chainFirst_ = first.firstRecord;
-            chain_ = std::make_unique<SealChain>(QTimeZone(first.zone.toLatin1()));
+        const qint64 chain = job.checkpoints->front()->checkpoint.firstRecord;
+        if (chain != chain_) {
+            Flush();
+            chain_ = chain;
             broken_ = false;
-            since_.reset();
         }
-        const SealCheckpoint& last = checkpoints.back()->checkpoint;
-        const int end = SealedEndSlot(bytes, last);
-        if (end < kBlockSlots - 1)
-            result_.findings.push_back(QString("record %1: %2 minutes after %3 are not sealed (the session ended "
-                                               "without closing its seal, or they were added)")
-                                           .arg(index)
-                                           .arg(kBlockSlots - 1 - end)
-                                           .arg(IsoLocalTime(last.last)));
-        const int begin = end - last.logged + 1;
-        auto next = checkpoints.begin();
-        for (int slot = begin; slot <= end && next != checkpoints.end(); ++slot) {
-            const Instant at = chain_->AddFromRecord(bytes, slot);
-            if (!since_)
-                since_ = at;
-            if (slot - begin + 1 < (*next)->checkpoint.logged)
-                continue;
-            Compare(**next, index);
-            ++next;
-            since_.reset();
+        if (outcome.differingLine) {
+            result_.differing.insert(*outcome.differingLine);
+            if (!broken_) {
+                result_.findings.insert(result_.findings.end(), outcome.findings.begin(), outcome.findings.end());
+                broken_ = true;
+                return;
+            }
+            ++laterDiffering_;
+            lastDifferingLine_ = *outcome.differingLine;
+            return;
         }
+        result_.findings.insert(result_.findings.end(), outcome.findings.begin(), outcome.findings.end());
+        if (!broken_)
+            result_.sealedMinutes = job.checkpoints->back()->checkpoint.minutes;
+    }
+    void Flush()
+    {
+        if (laterDiffering_ > 0)
+            result_.findings.push_back(QString("%1 more records of the chain differ from what was sealed, up to "
+                                               "seal line %2")
+                                           .arg(Count(laterDiffering_))
+                                           .arg(lastDifferingLine_));
+        laterDiffering_ = 0;
     }
 
 private:
-    void Compare(const NumberedCheckpoint& numbered, qint64 index)
-    {
-        const SealCheckpoint& c = numbered.checkpoint;
-        if (broken_)
-            return;  // every later hour of the chain differs from then on
-        const bool countAgrees = chain_->Count() == c.minutes;
-        if (countAgrees && chain_->Hash() == c.hash && chain_->Last().utcMs == c.last.utcMs) {
-            result_.sealedMinutes = c.minutes;
-            return;
-        }
-        broken_ = true;
-        result_.differing.insert(numbered.line);
-        const QString from = since_ ? IsoLocalTime(*since_) : QString("?");
-        if (!countAgrees)
-            result_.findings.push_back(QString("record %1: the seal (line %2) counts %3 minutes up to %4, the log "
-                                               "%5: minutes were added or removed")
-                                           .arg(index)
-                                           .arg(numbered.line)
-                                           .arg(Count(c.minutes), IsoLocalTime(c.last), Count(chain_->Count())));
-        else
-            result_.findings.push_back(
-                QString("record %1: the minutes from %2 to %3 differ from what was sealed (seal line %4)")
-                    .arg(index)
-                    .arg(from, IsoLocalTime(c.last))
-                    .arg(numbered.line));
-    }
-
     ChainResult& result_;
-    std::unique_ptr<SealChain> chain_;
-    qint64 chainFirst_ = -1;
+    qint64 chain_ = -1;
     bool broken_ = false;
-    std::optional<Instant> since_;
+    qint64 laterDiffering_ = 0, lastDifferingLine_ = 0;
 };
 
-// The log's records front to back, each with the checkpoints that end in it.
 ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckpoint>& lines)
 {
     ChainResult result;
@@ -135,9 +204,22 @@ ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckp
     for (const NumberedCheckpoint& line : lines)
         byRecord[line.checkpoint.record].push_back(&line);
 
+    // Records are read in batches of a few megabytes and each batch checked
+    // on every core.
+    constexpr size_t kBatchRecords = 1024;
+    std::vector<char> batch(kBatchRecords * kLogRecordSize);
+    std::vector<RecordJob> jobs;
+    OutcomeCollector collector(result);
+    const auto checkBatch = [&] {
+        const std::vector<RecordOutcome> outcomes = CheckRecords(jobs);
+        for (size_t i = 0; i < jobs.size(); ++i)
+            collector.Take(jobs[i], outcomes[i]);
+        jobs.clear();
+    };
+
     LogRecordReader log(logPath);
-    ChainCheck check(result);
     const qint64 sealBegan = lines.front().checkpoint.firstRecord;
+    const SealCheckpoint* before = nullptr;  // the last checkpoint of the record before
     auto next = byRecord.begin();
     while (const char* bytes = log.Next()) {
         const qint64 index = log.Index();
@@ -146,14 +228,25 @@ ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckp
         if (next->first != index) {
             // A crash before the record's first checkpoint: the chain went
             // on behind it, and its minutes are in no seal.
-            if (index >= sealBegan)
+            if (index >= sealBegan) {
+                checkBatch();  // the findings stay in the records' order
                 result.findings.push_back(
                     QString("record %1 is not sealed (its session ended before its first checkpoint)").arg(index));
+            }
             continue;
         }
-        check.Record(bytes, index, next->second);
+        const auto& checkpoints = next->second;
+        const bool chainGoesOn = before && before->firstRecord == checkpoints.front()->checkpoint.firstRecord;
+        char* copy = batch.data() + jobs.size() * kLogRecordSize;
+        std::copy(bytes, bytes + kLogRecordSize, copy);
+        jobs.push_back({index, copy, &checkpoints, chainGoesOn ? before : nullptr});
+        before = &checkpoints.back()->checkpoint;
         ++next;
+        if (jobs.size() == kBatchRecords)
+            checkBatch();
     }
+    checkBatch();
+    collector.Flush();
     const SealCheckpoint& last = lines.back().checkpoint;
     if (next != byRecord.end()) {
         result.findings.push_back(QString("the log ends at record %1, but the seal covers records up to %2 (%3 "

@@ -72,7 +72,8 @@ struct SealedLog : ::testing::Test {
     QString path = dir.filePath("run1.hvx");
     QString sealPath = SealPathOf(path);
     SealKeyPair key = MakeKey("seal.key");
-    qint64 utcMs = QDateTime(QDate(2026, 12, 16), QTime(9, 0, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+    // Samples are taken a little after the second; checkpoints name it.
+    qint64 utcMs = QDateTime(QDate(2026, 12, 16), QTime(9, 0, 30, 250), QTimeZone::utc()).toMSecsSinceEpoch();
     qint64 logged = 0;
     std::vector<QString> sealedLines;  // the witness lines a front end would journal
 
@@ -209,7 +210,7 @@ TEST_F(SealedLog, EveryTamperingIsNamed)
 TEST_F(SealedLog, ChainsAcrossEveryShapeOfLogCheckClean)
 {
     const auto hourAt = [](int y, int mo, int d, int h, int mi) {
-        return QDateTime(QDate(y, mo, d), QTime(h, mi, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, 30, 250), QTimeZone::utc()).toMSecsSinceEpoch();
     };
     struct Case {
         const char* what;
