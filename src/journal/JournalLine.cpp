@@ -17,7 +17,7 @@ QString FormatJournalLine(const JournalEvent& event)
 
 QString JournalLine(TDateTime localTime, const QString& word, const QString& text)
 {
-    return FormatJournalLine({InstantOfLocalTime(localTime), word, text});
+    return FormatJournalLine({InstantOfLocalTime(localTime), word, text, {}});
 }
 
 std::optional<JournalEvent> ParseEventJournalLine(QStringView line)

@@ -144,8 +144,9 @@ TEST_F(Engine, TheCommunicationAlarmCountsFromTheOpening)
         if (engine.ReceiverTick(view))
             engine.OpenPort("ttyUSB0", view, Acquisition::OpenedBy::Watchdog);
         engine.SamplerTick(view);
-        if (s < 5 * 60 - 2)
+        if (s < 5 * 60 - 2) {
             ASSERT_FALSE(engine.Alarms().Of(AlarmKind::Communication).Active()) << s;
+        }
     }
     EXPECT_TRUE(engine.Alarms().Of(AlarmKind::Communication).Active());
 }

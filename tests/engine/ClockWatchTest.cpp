@@ -182,12 +182,14 @@ TEST(ClockWatch, TheEngineJournalsAndAlarmsTheClocksFaults)
 
         QStringList texts;
         EXPECT_EQ(JournalLines(journal.Path(), &texts), c.words);
-        if (c.jump)
+        if (c.jump) {
             EXPECT_EQ(texts[0], "from 2026-12-16T10:01:01+01:00 to 2026-12-16T08:01:01+01:00");
-        if (c.alarmOn)
+        }
+        if (c.alarmOn) {
             EXPECT_TRUE(texts[1].startsWith(c.jump ? "clock: the clock jumped from 2026-12-16T10:01:01+01:00"
                                                    : "clock: the system says its clock is not synchronized"))
                 << texts[1].toStdString();
+        }
         // Asked when a minute is sampled, not at every step: three minutes.
         EXPECT_GE(sync.asked, 3);
         EXPECT_LE(sync.asked, 4);
