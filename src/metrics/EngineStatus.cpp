@@ -23,8 +23,11 @@ EngineStatus StatusOf(const Acquisition* engine, const Clock& clock)
     s.now = InstantOfLocalTime(clock.Now());
     if (!engine) {
         // Every kind is listed all the same, so that a client finds the same shape.
-        for (const AlarmKind kind : kAlarmKinds)
-            s.alarms.push_back({.kind = kind});
+        for (const AlarmKind kind : kAlarmKinds) {
+            StatusAlarm alarm;
+            alarm.kind = kind;
+            s.alarms.push_back(alarm);
+        }
         return s;
     }
 

@@ -9,6 +9,7 @@
 #include "IsoTime.h"
 #include "JournalLine.h"
 #include "JournalReader.h"
+#include "ScopedTz.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,23 +19,6 @@
 #include <ctime>
 
 namespace {
-
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* zone) : saved_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTz()
-    {
-        qputenv("TZ", saved_);
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-};
 
 TDateTime LocalOfUtc(const QDateTime& utc) { return FromQDateTime(utc.toLocalTime()); }
 

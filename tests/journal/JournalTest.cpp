@@ -4,6 +4,7 @@
 #include "IsoTime.h"
 #include "JournalLine.h"
 #include "JournalReader.h"
+#include "ScopedTz.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,23 +18,6 @@
 #include <csignal>
 
 namespace {
-
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* zone) : saved_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTz()
-    {
-        qputenv("TZ", saved_);
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-};
 
 QByteArray FileBytes(const QString& path)
 {

@@ -99,21 +99,6 @@ QStringList VerifyFindings(const QString& log, const QString& journal)
     return findings;
 }
 
-// hvx csv's rows by time: "temperature,setpoint".
-std::map<QString, QString> CsvRows(const QString& log)
-{
-    const Finished csv = RunToEnd(HVX_PATH, {"csv", log});
-    std::map<QString, QString> rows;
-    const QList<QByteArray> lines = csv.out.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines[i].trimmed());
-        if (!line.isEmpty())
-            rows[line.section(',', 0, 0)] = line.section(',', 1, 2);
-    }
-    return rows;
-}
-
-
 // The sanitizer runtime the recorder was built with, if any. It must come
 // before fiu's libraries: fiu's malloc, found first otherwise, runs before
 // fiu has set itself up, while the runtime starts.
@@ -228,7 +213,7 @@ TEST(RecorderCrash, FiftyKillsAtRandomMomentsLeaveAWholeLog)
         ++kills;
 
         ASSERT_EQ(VerifyFindings(log, dir.filePath("events.log")).join("\n").toStdString(), "");
-        const std::map<QString, QString> rows = CsvRows(log);
+        const std::map<QString, QString> rows = CsvRows(HVX_PATH, log);
         for (const auto& [time, reading] : seen)
             ASSERT_TRUE(rows.contains(time) && rows.at(time) == reading) << "lost or changed: " << time.toStdString();
         seen = rows;
@@ -292,7 +277,7 @@ TEST(RecorderCrash, WriteFaultsFromFiuAreReportedAndLoggingResumes)
         ASSERT_TRUE(WaitUntil([&] { return counter("harvix_log_writes_total") >= 3; }, 30000))
             << recorder.Errors().toStdString();
         const QByteArray records = FileBytes(log);
-        const std::map<QString, QString> before = CsvRows(log);
+        const std::map<QString, QString> before = CsvRows(HVX_PATH, log);
 
         const auto fiuCtrl = [&](const QString& command) {
             const Finished r = RunToEnd("fiu-ctrl", {"-f", control, "-c", command, QString::number(recorder.Pid())});
@@ -323,7 +308,7 @@ TEST(RecorderCrash, WriteFaultsFromFiuAreReportedAndLoggingResumes)
         const QByteArray after = FileBytes(log);
         EXPECT_TRUE(after.left(records.size() - kLogRecordSize) == records.left(records.size() - kLogRecordSize));
         EXPECT_EQ(after.size() % kLogRecordSize, 0);
-        const std::map<QString, QString> rows = CsvRows(log);
+        const std::map<QString, QString> rows = CsvRows(HVX_PATH, log);
         for (const auto& [time, reading] : before)
             EXPECT_TRUE(rows.contains(time) && rows.at(time) == reading) << "lost or changed: " << time.toStdString();
         EXPECT_EQ(VerifyFindings(log, dir.filePath("events.log")).join("\n").toStdString(), "");

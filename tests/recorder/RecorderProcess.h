@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 
 // Runs under an accelerated clock, so that logged minutes come several times
 // a second. faketime's library is preloaded by env, which becomes the
@@ -141,3 +142,18 @@ private:
     QProcess process_;
     QString errors_;
 };
+
+// hvx csv's rows of `log` by time: "temperature,setpoint" as written (","
+// for a failed sample); `hvx` is the built tool.
+inline std::map<QString, QString> CsvRows(const QString& hvx, const QString& log)
+{
+    const Finished csv = RunToEnd(hvx, {"csv", log});
+    std::map<QString, QString> rows;
+    const QList<QByteArray> lines = csv.out.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i].trimmed());
+        if (!line.isEmpty())
+            rows[line.section(',', 0, 0)] = line.section(',', 1, 2);
+    }
+    return rows;
+}

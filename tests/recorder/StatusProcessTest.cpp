@@ -9,21 +9,6 @@
 
 namespace {
 
-// hvx csv's rows by time: "temperature,setpoint" as written ("" for a failed sample).
-std::map<QString, QString> CsvRows(const QString& log)
-{
-    const Finished csv = RunToEnd(HVX_PATH, {"csv", log});
-    EXPECT_EQ(csv.status, 0) << csv.err.toStdString();
-    std::map<QString, QString> rows;
-    const QList<QByteArray> lines = csv.out.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines[i].trimmed());
-        if (!line.isEmpty())
-            rows[line.section(',', 0, 0)] = line.section(',', 1, 2);
-    }
-    return rows;
-}
-
 QString CsvNumber(const QJsonValue& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 
 // One request on a connection of its own, as sent; what came back until the
@@ -70,7 +55,7 @@ TEST(RecorderStatus, TheMinutesShownAreTheMinutesLogged)
     ASSERT_EQ(answer.status, 200);
     EXPECT_EQ(answer.contentType, "application/json; charset=utf-8");
     const QJsonObject status = QJsonDocument::fromJson(answer.body).object();
-    const std::map<QString, QString> logged = CsvRows(log);
+    const std::map<QString, QString> logged = CsvRows(HVX_PATH, log);
 
     EXPECT_EQ(status["name"].toString(), "incubator-3");
     EXPECT_EQ(status["port"].toObject(), (QJsonObject{{"name", link}, {"open", true}}));
