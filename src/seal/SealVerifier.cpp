@@ -316,7 +316,7 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
                 found(QString("seal line %1 is damaged").arg(number));
                 continue;
             }
-            const SealCheckpoint& c = parsed.checkpoint;
+            SealCheckpoint c = parsed.checkpoint;
             if (reference.isEmpty())
                 reference = c.publicKey;
             if (c.publicKey != reference) {
@@ -350,7 +350,13 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
                     continue;
                 }
             }
-            lines.push_back({number, c});
+            // A ten-year seal has 87,600 lines: they share one key and one
+            // zone text, and their signatures are read again where checked.
+            c.publicKey = reference;
+            if (!lines.empty() && lines.back().checkpoint.zone == c.zone)
+                c.zone = lines.back().checkpoint.zone;
+            c.signature.clear();
+            lines.push_back({number, std::move(c)});
         }
         summary.keyId = reference.isEmpty() ? QString() : PublicKeyId(reference);
     } catch (const HarvixError& e) {
