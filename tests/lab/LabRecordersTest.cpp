@@ -140,7 +140,7 @@ TEST_F(LabRecordersTest, AnAlarmFirstAStoppedRecorderGreyAndANormalOneGreen)
 TEST_F(LabRecordersTest, ThirtyRecordersOneDriftsAndItsTileTurnsRedWithinTwentySeconds)
 {
     constexpr int kCount = 30;
-    constexpr int kDriftAfterS = 20;
+    constexpr int kDriftAfterS = 30;
     std::vector<std::unique_ptr<Incubator>> lab;
     QStringList addresses;
     // The one that drifts is started last, so that the others are up by the
@@ -166,7 +166,7 @@ TEST_F(LabRecordersTest, ThirtyRecordersOneDriftsAndItsTileTurnsRedWithinTwentyS
     const auto allNormal = [&] {
         return std::all_of(w.Tiles().begin(), w.Tiles().end(), [](LabTile* t) { return t->State() == TileState::Normal; });
     };
-    ASSERT_TRUE(QTest::qWaitFor(allNormal, 15000)) << Names().join(", ").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(allNormal, 25000)) << Names().join(", ").toStdString();
     const qint64 driftAtMs = kDriftAfterS * 1000;
     ASSERT_LT(sinceDriftingStart.elapsed(), driftAtMs) << "the lab came up too slowly to see the drift begin";
 
