@@ -83,6 +83,10 @@ public:
     // the watchdog's restart falls due. Ticks before it only flip the idle
     // toggle and say countdowns to a view that shows line traffic.
     qint64 ReceiverDueMs() const;
+    // The last receiver tick left bytes waiting for the next.
+    bool BytesLeftOver() const { return bytesLeft_; }
+    // Whether the port holds bytes for the receiver now; takes none.
+    bool BytesWaiting() { return PortIsOpen() && port_->BytesWaiting() > 0; }
     // The steady time from which a sampler tick can act: the first tick
     // after an opening, the next minute, or an alarm falling due. Ticks
     // before it only show the countdown. The wall clock may be set, or run a

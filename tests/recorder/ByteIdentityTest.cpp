@@ -3,9 +3,10 @@
 // in-process, step by step: the window as the interface tests build it
 // (offscreen, fake port, scripted dialogs), the recorder's front end on a
 // fake port of its own, the two timers of each called as their event loops
-// would call them. A second recorder is run only at the beats it wakes for:
-// the beats it sleeps through must change nothing, in the log, in what it
-// says and in its journal.
+// would call them. A second recorder is run as its own event loop would run
+// it: at the beats it sets itself, and at each arrival of bytes, whose beat
+// it runs ahead of time. The beats it sleeps through and the steps it runs
+// early must change nothing, in the log, in what it says and in its journal.
 #include "Application.h"
 #include "Formats.h"
 #include "InterfaceFixture.h"
@@ -13,6 +14,7 @@
 #include "Recorder.h"
 #include "RegionalSettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,7 +30,10 @@ constexpr int kStepsPerSecond = 1000 / kStepMs;
 // What the device does in a given second of the run.
 struct DeviceScript {
     // Silent: no bytes; unplugged: silent, and an opening fails.
-    static bool Silent(int second) { return (second >= 1800 && second < 1960) || Unplugged(second); }
+    // The first silence's last line comes at 28 s past a minute of the
+    // run: the watchdog's fourth reopening then falls on the first beat of
+    // a minute, just before the sampler sees it.
+    static bool Silent(int second) { return (second >= 1830 && second < 1990) || Unplugged(second); }
     static bool Unplugged(int second) { return second >= 3600 && second < 3760; }
 
     // The bytes sent at the start of `second`.
@@ -76,8 +81,8 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
         std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
         QStringList said;
         std::unique_ptr<Recorder> recorder;
-        int steps = 0;
     };
+    int arrivals = 0;
     const auto makeRecorder = [&](RecorderRun& run, const QString& name) {
         RecorderSettings settings;
         settings.Port = "ttyUSB0";
@@ -94,10 +99,14 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
     const QString recorderLog = dir.filePath("recorder.hvx");
     Recorder& recorder = *everyBeat.recorder;
 
-    // Off the second by half a beat: each minute then changes between two
-    // beats, and its first beat is one at which bytes have arrived, so the
-    // receiver runs just before the sampler sees the new minute.
-    fx.Clock.Set(EncodeDateTime(2026, 12, 16, 9, 0, 29, 900));
+    // Off the second by half a second: each minute then changes between two
+    // beats, and its first beat is a receiver beat at which bytes have
+    // arrived, so the receiver runs just before the sampler sees the new
+    // minute. The beats count from the recorders' start, as their timers do.
+    // The paced recorder reads the time of a beat ahead of it: the fake
+    // clock counts exactly, so that it reads what the others read at it.
+    fx.Clock.Set(EncodeDateTime(2026, 12, 16, 9, 0, 29, 500));
+    fx.Clock.CountFromHere();
     fx.OpenPort();
     fx.Dialogs.Files.push_back(windowLog);
     RunHandler([&] { window.Createnewlog1Click(); });
@@ -110,34 +119,31 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
         const int second = step / kStepsPerSecond;
         if (step % kStepsPerSecond == 0) {
             const QByteArray bytes = DeviceScript::Bytes(second);
+            arrivals += !bytes.isEmpty();
             for (FakeLine* line : {fx.Line.get(), everyBeat.line.get(), paced.line.get()}) {
                 line->Send(bytes);
                 line->OpenFails = DeviceScript::Unplugged(second);
             }
+            // The port's notice, once the event loop is back.
+            QCoreApplication::sendPostedEvents(paced.recorder.get(), QEvent::MetaCall);
         }
         fx.Clock.AdvanceMs(kStepMs);
-        if (step == 2500 * kStepsPerSecond) {
+        if (step == 2500 * kStepsPerSecond + 2) {
             // Someone acknowledges between the two outages, so that the
-            // second raises the communication alarm again.
+            // second raises the communication alarm again; not while a
+            // reading is on its way to its beat, which the paced recorder
+            // has taken already and the others have not (it is taken at
+            // that beat, after the reading).
             recorder.AcknowledgeAlarms({"signal", {}});
             paced.recorder->AcknowledgeAlarms({"signal", {}});
         }
-        if (step % 3 == 0) {
+        if (step % 3 == 2) {
             RunHandler([&] { window.Timer1Timer(); });
             recorder.ReceiverTimer();
-            ++everyBeat.steps;
-            if (paced.recorder->ReceiverWanted()) {
-                paced.recorder->ReceiverTimer();
-                ++paced.steps;
-            }
         }
         RunHandler([&] { window.Timer2Timer(); });
         recorder.SamplerTimer();
-        ++everyBeat.steps;
-        if (paced.recorder->SamplerWanted()) {
-            paced.recorder->SamplerTimer();
-            ++paced.steps;
-        }
+        paced.recorder->RunDueBeats();
     }
     FlushErrorReports();
     ASSERT_TRUE(fx.Dialogs.Messages.empty()) << fx.Dialogs.Texts().join("\n").toStdString();
@@ -147,17 +153,20 @@ TEST_P(ByteIdentity, TheWindowAndTheRecorderWriteTheSameLog)
     EXPECT_TRUE(windowBytes == FileBytes(recorderLog)) << "the logs differ";
     EXPECT_TRUE(windowBytes == FileBytes(dir.filePath("paced.hvx"))) << "the paced recorder's log differs";
     const auto sameNames = [&](QString text) { return text.replace(dir.filePath("paced"), dir.filePath("recorder")); };
-    EXPECT_EQ(sameNames(paced.said.join('\n')), everyBeat.said.join('\n'));
+    EXPECT_EQ(sameNames(paced.said.join('\n')).toStdString(), everyBeat.said.join('\n').toStdString());
     // The journals' chain fields hash the lines with their own file names.
     const auto unchained = [](const QByteArray& journal) {
         return QString::fromUtf8(journal).remove(QRegularExpression("\t[0-9a-f]{16}$", QRegularExpression::MultilineOption));
     };
-    EXPECT_EQ(sameNames(unchained(FileBytes(dir.filePath("paced.events.log")))),
-              unchained(FileBytes(dir.filePath("recorder.events.log"))));
+    EXPECT_EQ(sameNames(unchained(FileBytes(dir.filePath("paced.events.log")))).toStdString(),
+              unchained(FileBytes(dir.filePath("recorder.events.log"))).toStdString());
     EXPECT_EQ(everyBeat.said.filter("Alarm raised: communication").size(), 2) << everyBeat.said.join('\n').toStdString();
     EXPECT_GE(everyBeat.said.filter("Alarm raised: deviation").size(), 1) << everyBeat.said.join('\n').toStdString();
-    // What pacing is for: the paced recorder slept through most beats.
-    EXPECT_LT(paced.steps * 8, everyBeat.steps) << paced.steps << " of " << everyBeat.steps << " beats";
+    // What pacing is for: the paced recorder woke about once per arrival of
+    // bytes (the minutes, the silences' watchdog and an occasional beat
+    // besides), where the window wakes at every beat.
+    const qint64 wakeUps = paced.recorder->WakeUps();
+    EXPECT_LT(wakeUps, arrivals * 6 / 5) << wakeUps << " wake-ups for " << arrivals << " arrivals";
 
     // The run went through what it was meant to: readings, failed samples
     // for the silences, a lost device tried again, and the new setpoint.

@@ -1,6 +1,7 @@
 #include "BeatTimer.h"
 
 #include <algorithm>
+#include <limits>
 
 BeatTimer::BeatTimer(const Clock& clock, int periodMs, std::function<void()> step)
     : clock_(clock), periodMs_(periodMs), step_(std::move(step))
@@ -8,14 +9,15 @@ BeatTimer::BeatTimer(const Clock& clock, int periodMs, std::function<void()> ste
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
+        ++runs_;
         lastMs_ = scheduledMs_;
         step_();
     });
 }
 
-void BeatTimer::Start()
+void BeatTimer::StartAt(qint64 originMs)
 {
-    originMs_ = lastMs_ = clock_.SteadyMs();
+    originMs_ = lastMs_ = originMs;
     timer_.stop();
     running_ = true;
 }
@@ -33,6 +35,38 @@ void BeatTimer::WakeAt(qint64 dueMs)
     const qint64 now = clock_.SteadyMs();
     scheduledMs_ = BeatAtOrAfter(originMs_, periodMs_, dueMs, now, lastMs_);
     timer_.start(static_cast<int>(std::clamp<qint64>(scheduledMs_ - now, 0, 24 * 3600 * 1000)));
+}
+
+qint64 BeatTimer::ScheduledMs() const
+{
+    return running_ && timer_.isActive() ? scheduledMs_ : std::numeric_limits<qint64>::max();
+}
+
+qint64 BeatTimer::NextBeatMs() const
+{
+    const qint64 now = clock_.SteadyMs();
+    return lastMs_ > now ? lastMs_ : BeatAtOrAfter(originMs_, periodMs_, now + 1, now, lastMs_);
+}
+
+void BeatTimer::RunAhead(qint64 beatMs)
+{
+    if (!running_)
+        return;
+    if (ScheduledMs() <= beatMs)
+        timer_.stop();
+    lastMs_ = std::max(lastMs_, beatMs);
+    step_();
+}
+
+bool BeatTimer::RunIfDue()
+{
+    if (ScheduledMs() > clock_.SteadyMs())
+        return false;
+    timer_.stop();
+    ++runs_;
+    lastMs_ = scheduledMs_;
+    step_();
+    return true;
 }
 
 qint64 BeatTimer::BeatAtOrAfter(qint64 originMs, int periodMs, qint64 dueMs, qint64 notBeforeMs, qint64 lastMs)

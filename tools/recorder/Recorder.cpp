@@ -4,11 +4,13 @@
 #include "NotifyOutputs.h"
 #include "SessionLog.h"
 
+#include <QMetaObject>
+
 #include <limits>
 
 Recorder::Recorder(const Clock& clock, SerialPortFactory ports, RecorderSettings settings, Say say)
     : settings_(std::move(settings)), say_(std::move(say)), journal_(settings_.Events), clock_(clock),
-      engine_(clock, std::move(ports)),
+      engineClock_(clock), engine_(engineClock_, std::move(ports)),
       receiver_(clock, Acquisition::kReceiverIntervalMs, [this] { ReceiverTimer(); }),
       sampler_(clock, Acquisition::kSamplerIntervalMs, [this] { SamplerTimer(); })
 {
@@ -28,8 +30,11 @@ void Recorder::Start()
     for (const QString& repair : engine_.Session().Repairs())
         say_("Log repaired: " + repair);
     say_(QString("Logging %1 into %2, record %3").arg(settings_.Name, settings_.Log).arg(engine_.Session().LogRecordIndex));
-    receiver_.Start();
-    sampler_.Start();
+    // One origin: every receiver beat is a sampler beat too, as in the
+    // window, so that a step run ahead of its beat finds both in step.
+    const qint64 origin = clock_.SteadyMs();
+    receiver_.StartAt(origin);
+    sampler_.StartAt(origin);
     OpenPort();
     WakeReceiverAt(engine_.ReceiverDueMs());
     WakeSamplerWhenDue();
@@ -37,7 +42,7 @@ void Recorder::Start()
 
 void Recorder::Stop()
 {
-    receiverDueMs_ = samplerDueMs_ = std::numeric_limits<qint64>::max();
+    samplerDueMs_ = std::numeric_limits<qint64>::max();
     receiver_.Stop();
     sampler_.Stop();
     engine_.StopLogging();
@@ -54,7 +59,6 @@ void Recorder::ReceiverTimer()
 {
     // Bytes that arrive during the tick are read by it, or counted as left
     // over by the engine.
-    bytesArrived_ = false;
     if (engine_.ReceiverTick(*this))
         OpenPort();
     WakeReceiverAt(settings_.Verbose ? 0 : engine_.ReceiverDueMs());
@@ -69,15 +73,66 @@ void Recorder::ReceiverTimer()
 
 void Recorder::BytesArrived()
 {
-    if (bytesArrived_)
+    // Posted: taking the bytes may reopen the port, whose own signal calls
+    // here. Whatever arrives before it runs is taken with it.
+    if (takeQueued_)
         return;
-    bytesArrived_ = true;
-    WakeReceiverAt(0);
+    takeQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            takeQueued_ = false;
+            TakeArrivedBytes();
+        },
+        Qt::QueuedConnection);
+}
+
+void Recorder::TakeArrivedBytes()
+{
+    ++arrivalsTaken_;
+    // A notice can outlive its bytes: the step before it may have read them.
+    if (!receiver_.Running() || !engine_.BytesWaiting())
+        return;
+    // The window reads these bytes at its next receiver beat, stamps them
+    // with that beat's time, and its sampler steps at and after that beat
+    // see them. Waking at that beat would cost a second wake-up per
+    // reading; instead the step of that beat runs now, at that beat's time
+    // (the engine's clock reads it), wherever nothing can come between now
+    // and the beat: no sampler step is set before it (the minute, an
+    // alarm's delay, a notice; one set at the beat itself runs after, as in
+    // the window), no receiver step is overdue, and no byte was left over
+    // for that beat to read. Bytes that arrive before the beat after all
+    // are taken by the same beat's step, as the window takes them all at
+    // once. What is logged, said and journaled, and when the watchdog
+    // fires, stay the window's: the byte identity test runs this beside the
+    // window. Otherwise the receiver wakes at the beat, as before.
+    const qint64 beat = receiver_.NextBeatMs();
+    const bool ahead = !engine_.BytesLeftOver() && receiver_.ScheduledMs() > clock_.SteadyMs() &&
+                       sampler_.ScheduledMs() >= beat;
+    if (!ahead) {
+        if (receiver_.ScheduledMs() > beat)
+            WakeReceiverAt(beat);
+        return;
+    }
+    engineClock_.RunAt(beat, [this, beat] {
+        receiver_.RunAhead(beat);
+        // The sampler's look at the wall clock (at least every few seconds,
+        // Acquisition::SamplerDueMs) rides along where it cannot act, so
+        // that it needs no wake-up of its own while readings come. The
+        // window's sampler runs at every beat; it acts only when due.
+        if (sampler_.Running() && engine_.SamplerDueMs() > beat)
+            SamplerTimer();
+    });
+}
+
+void Recorder::RunDueBeats()
+{
+    receiver_.RunIfDue();
+    sampler_.RunIfDue();
 }
 
 void Recorder::WakeReceiverAt(qint64 dueMs)
 {
-    receiverDueMs_ = dueMs;
     receiver_.WakeAt(dueMs);
 }
 
@@ -89,8 +144,18 @@ void Recorder::WakeSamplerWhenDue()
 
 void Recorder::AcknowledgeAlarms(const Acknowledger& by)
 {
-    engine_.AcknowledgeAlarms(*this, by);
-    WakeSamplerWhenDue();
+    const auto acknowledge = [&] {
+        engine_.AcknowledgeAlarms(*this, by);
+        WakeSamplerWhenDue();
+    };
+    // A reading taken ahead of its beat has happened, as far as the engine
+    // knows: an acknowledgement that comes before that beat is taken at it,
+    // so that the engine's time never goes back.
+    const qint64 aheadMs = receiver_.LastBeatMs();
+    if (aheadMs > clock_.SteadyMs())
+        engineClock_.RunAt(aheadMs, acknowledge);
+    else
+        acknowledge();
 }
 
 void Recorder::SamplerTimer()

@@ -2,9 +2,11 @@
 // The recorder's front end: the acquisition engine on one port, run on the
 // window's two beats (600 and 200 ms), with every opening the watchdog's (a
 // port that cannot be opened is tried again every 30 seconds, asking
-// nobody). Unlike the window, it wakes only at the beats where a step can
-// act: when bytes have arrived, when the watchdog or an alarm falls due, at
-// the minute. The steps it skips would only have shown countdowns. What the
+// nobody). Unlike the window, it wakes only where a step can act: when
+// bytes arrive, when the watchdog or an alarm falls due, at the minute. The
+// steps it skips would only have shown countdowns. Bytes are taken as soon
+// as they arrive, by the step of the beat that would take them, at that
+// beat's time (StepClock): one wake-up per reading instead of two. What the
 // engine tells goes to standard error as plain lines; the display calls are
 // not needed here.
 #include "Acquisition.h"
@@ -12,6 +14,7 @@
 #include "BeatTimer.h"
 #include "EventJournal.h"
 #include "RecorderSettings.h"
+#include "StepClock.h"
 
 #include <QObject>
 
@@ -38,12 +41,15 @@ public:
     // What the beats run.
     void ReceiverTimer();
     void SamplerTimer();
-    // What the port's arrival of bytes runs.
+    // What the port's arrival of bytes runs; the bytes are taken once
+    // control is back in the event loop (posted events).
     void BytesArrived();
-    // Whether the beats would wake for a step now: the time the recorder
-    // last found each step due has come. A step may run at any beat.
-    bool ReceiverWanted() const { return clock_.SteadyMs() >= receiverDueMs_; }
-    bool SamplerWanted() const { return clock_.SteadyMs() >= samplerDueMs_; }
+    // What the event loop does at a moment: runs the beats whose time has
+    // come, the receiver's first. Tests on a fake clock call it at every
+    // beat of 200 ms.
+    void RunDueBeats();
+    // Times woken so far: by a beat, or by bytes arriving.
+    qint64 WakeUps() const { return arrivalsTaken_ + receiver_.Runs() + sampler_.Runs(); }
 
     // Called when the log was replaced or removed by another program: the
     // session is over and nothing more can be logged.
@@ -62,6 +68,7 @@ public:
 
 private:
     void OpenPort();
+    void TakeArrivedBytes();
     void WakeReceiverAt(qint64 dueMs);
     void WakeSamplerWhenDue();
     // A logged minute that could not be written: said and journaled.
@@ -71,8 +78,10 @@ private:
     Say say_;
     EventJournal journal_;
     const Clock& clock_;
+    StepClock engineClock_;
     Acquisition engine_;
     BeatTimer receiver_, sampler_;
-    bool bytesArrived_ = false;
-    qint64 receiverDueMs_ = 0, samplerDueMs_ = 0;
+    bool takeQueued_ = false;
+    qint64 samplerDueMs_ = 0;
+    qint64 arrivalsTaken_ = 0;
 };

@@ -14,6 +14,9 @@ public:
     // time: setting the wall clock (or a time server stepping it) does not
     // move it. Durations are measured on it.
     virtual qint64 SteadyMs() const = 0;
+    // The wall time that Now() will show when SteadyMs() reads `steadyMs`,
+    // unless the clock is set meanwhile.
+    virtual TDateTime NowAt(qint64 steadyMs) const { return Now() + (steadyMs - SteadyMs()) / 86400000.0; }
 };
 
 class SystemClock final : public Clock {
