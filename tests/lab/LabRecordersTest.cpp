@@ -90,7 +90,8 @@ TEST_F(LabRecordersTest, AnAlarmFirstAStoppedRecorderGreyAndANormalOneGreen)
 {
     // incubator-b's high limit lies below its temperature: an alarm at its
     // first reading.
-    Incubator normal{"incubator-a", 37.0}, alarm{"incubator-b", 37.0}, stopped{"incubator-c", 37.0};
+    Incubator normal{"incubator-a", 37.0, {}, {}, {}}, alarm{"incubator-b", 37.0, {}, {}, {}},
+        stopped{"incubator-c", 37.0, {}, {}, {}};
     normal.Start(dir, 1);
     alarm.Start(dir, 2, {}, {"--alarm-high", "30", "--alarm-delay", "0"});
     stopped.Start(dir, 3);
@@ -147,7 +148,7 @@ TEST_F(LabRecordersTest, ThirtyRecordersOneDriftsAndItsTileTurnsRedWithinTwentyS
     // time its drift begins; it alone alarms at once (no delay).
     QElapsedTimer sinceDriftingStart;
     for (int i = 0; i < kCount; ++i) {
-        lab.push_back(std::make_unique<Incubator>(Incubator{QString("incubator-%1").arg(i, 2, 10, QChar('0')), 37.0}));
+        lab.push_back(std::make_unique<Incubator>(Incubator{QString("incubator-%1").arg(i, 2, 10, QChar('0')), 37.0, {}, {}, {}}));
         const bool drifts = i == kCount - 1;
         if (drifts)
             sinceDriftingStart.start();
@@ -176,7 +177,9 @@ TEST_F(LabRecordersTest, ThirtyRecordersOneDriftsAndItsTileTurnsRedWithinTwentyS
     EXPECT_GE(sinceDriftingStart.elapsed(), driftAtMs) << "red before the drift began";
     EXPECT_EQ(TileOf(drifting)->Face(), TileColour(TileState::Alarm));
     EXPECT_EQ(w.Tiles().front()->Key(), drifting) << "the tile in alarm stands first";
-    for (LabTile* t : w.Tiles())
-        if (t->Key() != drifting)
+    for (LabTile* t : w.Tiles()) {
+        if (t->Key() != drifting) {
             EXPECT_EQ(t->State(), TileState::Normal) << t->NameLabel->text().toStdString();
+        }
+    }
 }
