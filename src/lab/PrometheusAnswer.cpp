@@ -53,10 +53,13 @@ struct Gathered {
     QMap<QString, bool> active, acknowledged;
 };
 
-// The state a recorder would give itself: an alarm nobody has acknowledged
-// comes first, since it is what someone must act on.
+// The state the recorder gives itself (its status page's rule): a port
+// that is not open first, then an alarm nobody has acknowledged, then one
+// acknowledged.
 TileState StateOf(const Gathered& g)
 {
+    if (!g.portOpen || *g.portOpen == 0)
+        return TileState::PortFailed;
     bool active = false, unacknowledged = false;
     for (auto it = g.active.cbegin(); it != g.active.cend(); ++it)
         if (it.value()) {
@@ -67,8 +70,6 @@ TileState StateOf(const Gathered& g)
         return TileState::Alarm;
     if (active)
         return TileState::Acknowledged;
-    if (!g.portOpen || *g.portOpen == 0)
-        return TileState::PortFailed;
     if (!g.temperature || !g.lastReading || g.at - *g.lastReading > kStaleReadingSeconds)
         return TileState::NoReading;
     return TileState::Normal;

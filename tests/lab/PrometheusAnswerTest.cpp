@@ -51,8 +51,8 @@ TEST(PrometheusAnswer, EachIncubatorsStateFromItsMetrics)
         {"alarm", Incubator("alarm", "2", "1", "0"), TileState::Alarm},
         {"acknowledged", Incubator("acknowledged", "2", "1", "1"), TileState::Acknowledged},
         {"port-failed", Incubator("port-failed", "2", "0", "0", "0"), TileState::PortFailed},
-        // An alarm nobody has acknowledged outranks the port it may stem from.
-        {"alarm-and-port", Incubator("alarm-and-port", "2", "1", "0", "0"), TileState::Alarm},
+        // As the recorder's own status says it: a port that is not open first.
+        {"alarm-and-port", Incubator("alarm-and-port", "2", "1", "0", "0"), TileState::PortFailed},
         {"stale", Incubator("stale", "61", "0", "0"), TileState::NoReading},
         {"never-read", {Sample("harvix_port_open", "never-read", "1")}, TileState::NoReading},
     };
