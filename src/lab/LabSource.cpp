@@ -3,7 +3,7 @@
 #include "BoundedFetch.h"
 #include "PrometheusAnswer.h"
 #include "RecorderAddress.h"
-#include "StatusJson.h"
+#include "StatusJsonReader.h"
 
 #include <QUrlQuery>
 

@@ -4,7 +4,7 @@
 #include "EngineStatus.h"
 #include "Exposition.h"
 #include "ListenAddress.h"
-#include "StatusJson.h"
+#include "StatusJsonWriter.h"
 #include "StatusPage.h"
 
 #include <QAbstractHttpServer>

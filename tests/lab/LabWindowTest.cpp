@@ -8,7 +8,7 @@
 #include "RecorderListDialog.h"
 #include "ScriptedDialogs.h"
 #include "Sparkline.h"
-#include "StatusJson.h"
+#include "StatusJsonReader.h"
 #include "TileRules.h"
 
 #include <QMdiArea>

@@ -4,7 +4,7 @@
 #include "FakeSerialPort.h"
 #include "HttpFetch.h"
 #include "MetricsServer.h"
-#include "StatusJson.h"
+#include "StatusJsonWriter.h"
 #include "StatusPage.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
 #include "IsoTime.h"
-#include "StatusJson.h"
+#include "StatusJsonWriter.h"
 #include "StatusPage.h"
 #include "StatusState.h"
 #include "TrendSvg.h"

@@ -1,4 +1,4 @@
-#include "StatusJson.h"
+#include "StatusJsonWriter.h"
 
 #include "IsoTime.h"
 #include "StatusState.h"

@@ -1,6 +1,6 @@
 // A recorder's /status.json read into a tile, and every way a document from
 // the network can be wrong refused with a reason, never half-read.
-#include "StatusJson.h"
+#include "StatusJsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "StatusJson.h"
+#include "StatusJsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
