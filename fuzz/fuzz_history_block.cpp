@@ -20,10 +20,8 @@
 #include "LogBlock.h"
 #include "LogFile.h"
 #include "QPainterCanvas.h"
-#include "RecordTear.h"
 #include "RegionalSettings.h"
 #include "SampleLoading.h"
-#include "StoredNumber.h"
 #include "ScriptedDialogs.h"
 #include "TrendGraph.h"
 
@@ -124,12 +122,8 @@ void ShowInWindow(Session& s, FuzzedDataProvider& knobs, int records)
     for (int k = 0; k < std::min(records, kMaxBlocksShown); ++k) {
         w.ListBox1->SetItemIndex(k);
         w.ListBox1Click();
-        {
-            // A record torn by a cut write shows its samples past the cut as failed.
-            TLogBlock shown = ReadLogBlock(s.Path, k);
-            MarkTornSamplesFailed(shown, k, StoredNumberText(kFailedSample));
-            CheckTableShowsBlock(w, shown, k);
-        }
+        // Every record is shown as stored, whatever its times look like.
+        CheckTableShowsBlock(w, ReadLogBlock(s.Path, k), k);
     }
     s.Dialogs.Messages.clear();
     s.Dialogs.FileDialogs.clear();

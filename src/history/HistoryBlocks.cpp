@@ -6,7 +6,6 @@
 #include "Formats.h"
 #include "LogFile.h"
 #include "PeriodText.h"
-#include "RecordTear.h"
 #include "SampleLoading.h"
 #include "StoredNumber.h"
 
@@ -42,9 +41,7 @@ void THistoryWindow::ListBox1Click()
 {
     StringGrid2->ClearDataCells();
     try {
-        TLogBlock block = ReadLogBlock(OpenDialog2.FileName(), ListBox1->ItemIndex());
-        // What a power cut tore is shown as failed minutes, not as readings.
-        MarkTornSamplesFailed(block, ListBox1->ItemIndex(), StoredNumberText(kFailedSample));
+        const TLogBlock block = ReadLogBlock(OpenDialog2.FileName(), ListBox1->ItemIndex());
         const QString highest = ExtremeText(block.MaxTemp, block.MaxTempTime);
         const QString lowest = ExtremeText(block.MinTemp, block.MinTempTime);
         SetLabelCaption(Label20, highest);

@@ -4,7 +4,7 @@
 
 qint64 StoredMinute(TDateTime value) { return static_cast<qint64>(std::floor(std::round(value * 86400000.0) / 60000.0)); }
 
-std::optional<RecordTear> FindRecordTear(qint64 index, const char* record)
+std::optional<PossibleTear> FindPossibleTear(qint64 index, const char* record)
 {
     namespace L = LogRecordLayout;
     const qint64 recordStart = index * kLogRecordSize;
@@ -15,28 +15,16 @@ std::optional<RecordTear> FindRecordTear(qint64 index, const char* record)
         if (static_cast<unsigned char>(record[L::Temperatures + 11 * i]) == 0 || !IsPlausibleLogTime(time))
             continue;
         const qint64 minute = StoredMinute(time);
-        if (previous >= 0 && (minute == previousMinute || minute == previousMinute + 2)) {
+        if (previous >= 0 && minute <= previousMinute) {
             // The first sector boundary after the previous time's bytes: a
             // tear lies at one, between the two times.
             const qint64 afterPrevious = recordStart + L::SampleTimes + 8 * previous + 8;
             const qint64 boundary = (afterPrevious + kDiskSectorSize - 1) / kDiskSectorSize * kDiskSectorSize;
             if (boundary <= recordStart + L::SampleTimes + 8 * i)
-                return RecordTear{previous, i, boundary - recordStart, static_cast<int>(minute - previousMinute)};
+                return PossibleTear{previous, i, boundary - recordStart, static_cast<int>(minute - previousMinute)};
         }
         previous = i;
         previousMinute = minute;
     }
     return std::nullopt;
-}
-
-std::optional<RecordTear> MarkTornSamplesFailed(TLogBlock& block, qint64 index, const QString& failedText)
-{
-    const auto tear = FindRecordTear(index, SerializeLogBlock(block).constData());
-    if (tear)
-        for (int i = tear->firstSlot; i < kBlockSlots; ++i)
-            if (block.Temperatures[i].Length() > 0) {
-                block.Temperatures[i].SetText(failedText);
-                block.Setpoints[i].SetText(failedText);
-            }
-    return tear;
 }

@@ -6,13 +6,15 @@
 //
 // What a stored number is. The writer stores "0.00" (FormatFloat00): an
 // optional "-", at least one digit, the decimal mark in force when it was
-// written and two digits. A log may come from a PC with other regional
-// settings, so "." and "," are both read as the decimal mark; the texts never
-// carry a thousands separator. Nothing else is a number: no blank, no "+", no
-// exponent, no mark without digits behind it ("37."). Such texts were never
-// written by a logging session; a record holding one is damaged or foreign,
-// and every reader says so in its own way (the block graph stops there, the
-// whole-file graph and the CSV leave the minute empty, verify reports it).
+// written and two digits. Every reader takes a stored text with the
+// receiver's conversion (NumberText.h: blanks, a sign, a fraction, an
+// exponent), so a text the receiver would have taken is a reading wherever
+// it is shown. A log may come from a PC with other regional settings, so "."
+// and "," are both read as the decimal mark; the texts never carry a
+// thousands separator. Anything else is no number: a record holding one is
+// damaged or foreign, and every reader says so in its own way (the block
+// graph stops there, the whole-file graph and the CSV leave the minute
+// empty, verify reports it).
 #include "LogBlock.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 #include "LogFile.h"
 #include "LogRecordReader.h"
 #include "StoredNumber.h"
-#include "TornRecords.h"
+#include "PossibleTears.h"
 
 #include <algorithm>
 #include <bit>
@@ -44,12 +44,22 @@ QString QuotedSlotText(const unsigned char* slot)
 
 }  // namespace
 
-LogVerifier::LogVerifier(const QTimeZone& zone, FindingSink sink) : mapper_(zone), sink_(std::move(sink)) {}
+LogVerifier::LogVerifier(const QTimeZone& zone, FindingSink sink, FindingSink notes)
+    : mapper_(zone), sink_(std::move(sink)), noteSink_(std::move(notes))
+{
+}
 
 void LogVerifier::Report(const QString& finding)
 {
     ++findings_;
     sink_(finding);
+}
+
+void LogVerifier::Note(const QString& note)
+{
+    ++notes_;
+    if (noteSink_)
+        noteSink_(note);
 }
 
 qint64 LogVerifier::Verify(const QString& path)
@@ -147,14 +157,14 @@ void LogVerifier::CheckStep(qint64 index, int a, qint64 localA, int b, qint64 lo
     else if (step.minutes < 0)
         Report(where + SetBackText(step));
     else
-        Report(where + QString("%1 minutes apart, from %2 to %3")
+        Note(where + QString("%1 minutes apart, from %2 to %3")
                            .arg(step.minutes)
                            .arg(IsoLocalTime(step.from), IsoLocalTime(step.to)));
 }
 
 void LogVerifier::CheckRecord(qint64 index, const char* record)
 {
-    tornSlot_ = ReportTornRecord(index, record, [this](const QString& finding) { Report(finding); });
+    tornSlot_ = ReportPossibleTear(index, record, [this](const QString& finding) { Report(finding); });
     const RecordSlots found = CheckSlots(index, record);
     CheckSampleSteps(index, found);
     const double start = CheckPeriod(index, record);
@@ -278,13 +288,24 @@ double LogVerifier::CheckPeriod(qint64 index, const char* record)
 void LogVerifier::CheckExtremes(qint64 index, const char* record, const RecordSlots& found, double start)
 {
     namespace L = LogRecordLayout;
-    // The extremes cover the readings since the block began; the sample of
-    // the block's first minute was read before they were reset.
+    // The extremes cover the readings since they were last reset: when the
+    // block began (the sample of its first minute was read before that) and
+    // whenever the port was opened again. Where that last reset lies the
+    // record does not say, but both extremes were set after it: a sample
+    // taken at or after the earlier of their times took a reading from after
+    // the reset, and only such samples are held against them.
     if (!IsPlausibleLogTime(start))
         return;
+    double resetBy = 0;  // the earlier extreme's time, 0 when neither is set
+    for (const qint64 offset : {L::MaxTempTime, L::MinTempTime}) {
+        const double at = ReadLittleEndianDouble(record + offset);
+        if (IsPlausibleLogTime(at) && (resetBy == 0 || at < resetBy))
+            resetBy = at;
+    }
     int highest = -1, lowest = -1;
     for (int i = 0; i < kBlockSlots; ++i) {
-        if (!found.hasValue[i] || !IsPlausibleLogTime(found.times[i]) || !(found.times[i] > start))
+        if (!found.hasValue[i] || !IsPlausibleLogTime(found.times[i]) || !(found.times[i] > start) ||
+            found.times[i] < resetBy)
             continue;
         if (highest < 0 || found.values[i] > found.values[highest])
             highest = i;

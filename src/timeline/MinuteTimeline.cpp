@@ -1,7 +1,6 @@
 #include "MinuteTimeline.h"
 
 #include "LogRecordReader.h"
-#include "TornRecords.h"
 
 #include <algorithm>
 #include <bit>
@@ -74,7 +73,6 @@ int MinuteTimeline::OverlapStart(int count) const
 void MinuteTimeline::AddRecord(qint64 index, const char* record)
 {
     const int count = ReadTakenSamples(record, scratch_);
-    LeaveOutTornStretch(index, record, scratch_, count);
     if (count == 0)
         return;
     incoming_.clear();

@@ -232,10 +232,10 @@ TEST(CrashImages, EveryCutOfEveryWriteLosesAtMostTheMinuteBeingWritten)
             withSidecar = sidecar;
             scratch.Put(image.files, withSidecar);
             // Torn records as the image holds them, before any repair.
-            std::map<qint64, RecordTear> tears;
+            std::map<qint64, PossibleTear> tears;
             const QByteArray bytes = ReadFile(scratch.log);
             for (qint64 r = 0; r < bytes.size() / kLogRecordSize; ++r)
-                if (const auto tear = FindRecordTear(r, bytes.constData() + r * kLogRecordSize))
+                if (const auto tear = FindPossibleTear(r, bytes.constData() + r * kLogRecordSize))
                     tears[r] = *tear;
 
             if (withSidecar)
@@ -280,21 +280,11 @@ TEST(CrashImages, EveryCutOfEveryWriteLosesAtMostTheMinuteBeingWritten)
             mislabelledWithout += mislabelled;
             if (!tears.empty())
                 ++tornFound;
-            for (const auto& [record, tear] : tears) {
-                if (!findings.filter(QString("record %1").arg(record)).filter("torn").size())
-                    fail(image, QString("verify did not name torn record %1: %2").arg(record).arg(findings.join("; ")));
-                const char* r = bytes.constData() + record * kLogRecordSize;
-                const auto keyOf = [r](int slot) {
-                    return MinuteKey(ReadLittleEndianDouble(r + LogRecordLayout::SampleTimes + 8 * slot));
-                };
-                for (int slot = tear.firstSlot; slot < kBlockSlots; ++slot) {
-                    // A minute there twice is given from before the cut.
-                    const std::string key = keyOf(slot);
-                    if (key != keyOf(tear.previousSlot) && rows.contains(key) && rows.at(key).record == record && !rows.at(key).temperature.empty())
-                        fail(image, "the CSV gives " + QString::fromStdString(key) + " from past the tear of record " +
-                                        QString::number(record) + " as a reading");
-                }
-            }
+            // Without the sidecar every reader shows what is stored; what
+            // may be a tear is named by verify, for a person to weigh.
+            for (const auto& [record, tear] : tears)
+                if (!findings.filter(QString("record %1").arg(record)).filter("possibly torn").size())
+                    fail(image, QString("verify did not name possibly torn record %1: %2").arg(record).arg(findings.join("; ")));
         }
     });
 

@@ -1,6 +1,6 @@
-// Tears that a power cut leaves in a minute's rewrite, found without a
-// sidecar: a minute repeated or skipped among the sample times, exactly at a
-// disk sector boundary.
+// Tears that a power cut may leave in a minute's rewrite, found without a
+// sidecar: a minute repeated, or times running backwards, exactly at a disk
+// sector boundary. A skipped minute is a session's own gap, never a tear.
 #include "LogFileTestSupport.h"
 #include "RecordTear.h"
 
@@ -30,9 +30,17 @@ QByteArray Spliced(const QByteArray& first, const QByteArray& second, qint64 cut
 
 constexpr qint64 kTimes = LogRecordLayout::SampleTimes;
 
-TEST(RecordTear, AMinuteRepeatedOrSkippedAtASectorBoundaryIsATear)
+// The sample whose time's bytes start at or after `boundary` (a record
+// offset), the first one past a sector boundary there.
+int FirstSlotFrom(qint64 boundary) { return static_cast<int>((boundary - kTimes + 7) / 8); }
+
+TEST(RecordTear, AMinuteRepeatedOrRunningBackwardsAtASectorBoundaryMayBeATear)
 {
     const QByteArray old = Window(500), fresh = Window(501);
+    QByteArray backwards = fresh;  // the times from slot 30 on one hour behind
+    for (int i = 30; i < kBlockSlots; ++i)
+        WriteLittleEndianDouble(ReadLittleEndianDouble(fresh.constData() + kTimes + 8 * i) - 1.0 / 24,
+                                backwards.data() + kTimes + 8 * i);
     // Record 3 starts 192 bytes into a sector: its boundaries among the times
     // lie at record offsets 2880 and 3392, slots 30 and 94.
     constexpr qint64 index = 3;
@@ -44,11 +52,11 @@ TEST(RecordTear, AMinuteRepeatedOrSkippedAtASectorBoundaryIsATear)
     } tears[] = {
         {"new sectors, then old: a minute twice", Spliced(fresh, old, 2880), 30, 0},
         {"the cut at the next boundary", Spliced(fresh, old, 3392), 94, 0},
-        {"old sectors, then new: a minute missing", Spliced(old, fresh, 2880), 30, 2},
+        {"times running backwards at a boundary", backwards, 30, -59},
     };
     for (const auto& t : tears) {
         SCOPED_TRACE(t.what);
-        const auto tear = FindRecordTear(index, t.record.constData());
+        const auto tear = FindPossibleTear(index, t.record.constData());
         ASSERT_TRUE(tear);
         EXPECT_EQ(tear->firstSlot, t.firstSlot);
         EXPECT_EQ(tear->previousSlot, t.firstSlot - 1);
@@ -70,32 +78,43 @@ TEST(RecordTear, WhatNoTearLeavesIsNoTear)
     } cases[] = {
         {"a whole record", fresh},
         {"a gap away from any boundary", gap},
+        {"old sectors, then new: a minute missing, as a reopened port leaves it", Spliced(old, fresh, 2880)},
         {"the temperatures new, the rest old: nothing shows it", Spliced(fresh, old, LogRecordLayout::Setpoints)},
         {"texts new, times old", Spliced(fresh, old, kTimes)},
         {"an empty record", SerializeLogBlock(TLogBlock{})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(FindRecordTear(3, c.record.constData()));
+        EXPECT_FALSE(FindPossibleTear(3, c.record.constData()));
     }
-    // The same splice at a boundary of another record's sectors is a gap
-    // of the program's, not a tear.
-    EXPECT_FALSE(FindRecordTear(0, Spliced(fresh, old, 2880).constData()));
+    // The same splice at a boundary of another record's sectors is a clock
+    // set back of the program's, not a tear.
+    EXPECT_FALSE(FindPossibleTear(0, Spliced(fresh, old, 2880).constData()));
 }
 
-TEST(RecordTear, ATornBlockShowsFailedSamplesFromTheCutOn)
+// A session skips a minute whenever a reopened port's first tick falls in a
+// new minute; wherever that lands, it is no tear: every sector boundary
+// among the times, in records of each of the eight alignments a record can
+// have on the disk.
+TEST(RecordTear, ASkippedMinuteAtEverySectorBoundaryIsNoTear)
 {
-    TLogBlock block = DeserializeLogBlock(Spliced(Window(501), Window(500), 2880).constData());
-    const auto tear = MarkTornSamplesFailed(block, 3, "-1000.00");
-    ASSERT_TRUE(tear);
-    EXPECT_EQ(block.Temperatures[29].Text(), QString::number(30 + (501 - 90) / 100.0, 'f', 2));
-    for (int i = 30; i < kBlockSlots; ++i) {
-        EXPECT_EQ(block.Temperatures[i].Text(), "-1000.00");
-        EXPECT_EQ(block.Setpoints[i].Text(), "-1000.00");
+    const QByteArray before = Window(500), after = Window(501);
+    int boundaries = 0;
+    for (qint64 index = 0; index < 8; ++index) {
+        const qint64 start = index * kLogRecordSize;
+        for (qint64 b = (start + kTimes) / kDiskSectorSize * kDiskSectorSize + kDiskSectorSize;
+             b < start + kTimes + 8 * kBlockSlots; b += kDiskSectorSize) {
+            const int first = FirstSlotFrom(b - start);
+            if (first == 0 || first >= kBlockSlots)
+                continue;
+            // The minutes before `first` one earlier: minute first-1 skipped.
+            const QByteArray skipped = Spliced(before, after, kTimes + 8 * first);
+            SCOPED_TRACE(QString("record %1, boundary at byte %2, slot %3").arg(index).arg(b - start).arg(first).toStdString());
+            EXPECT_FALSE(FindPossibleTear(index, skipped.constData()));
+            ++boundaries;
+        }
     }
-    TLogBlock whole = DeserializeLogBlock(Window(501).constData());
-    EXPECT_FALSE(MarkTornSamplesFailed(whole, 3, "-1000.00"));
-    EXPECT_EQ(SerializeLogBlock(whole), Window(501));
+    EXPECT_GE(boundaries, 8);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ RawSlotBytes Slot(const std::string& text, int lengthByte = -1)
     return slot;
 }
 
-TEST(StoredNumber, ReadsEitherDecimalMarkAndTellsFailedFromDamaged)
+TEST(StoredNumber, ReadsAsTheReceiverDoesWithEitherDecimalMarkAndTellsFailedFromDamaged)
 {
     using K = StoredNumberKind;
     const struct {
@@ -45,9 +45,16 @@ TEST(StoredNumber, ReadsEitherDecimalMarkAndTellsFailedFromDamaged)
         {"", -1, K::Empty, 0},
         {"37.25", 2, K::Number, 37},     // the length byte decides
         {"37.25", 12, K::Number, 37.2599999},  // read as 10 characters, stale ones too
-        {"37.", -1, K::NotANumber, 0},
-        {".5", -1, K::NotANumber, 0},
-        {"+37.00", -1, K::NotANumber, 0},
+        // The receiver's conversion: whatever it takes as a reading is one.
+        {"37.", -1, K::Number, 37},
+        {".5", -1, K::Number, 0.5},
+        {"+37.00", -1, K::Number, 37},
+        {" 37.50 ", -1, K::Number, 37.5},
+        {"3.75e1", -1, K::Number, 37.5},
+        {"-1E3", -1, K::Failed, -1000},
+        {"1e999", -1, K::NotANumber, 0},
+        {"   ", -1, K::NotANumber, 0},
+        {"3.75e", -1, K::NotANumber, 0},
         {"37.0.0", -1, K::NotANumber, 0},
         {"3 7.00", -1, K::NotANumber, 0},
         {"37.00C", -1, K::NotANumber, 0},
@@ -98,12 +105,25 @@ TEST_P(StoredNumberRoundTrip, WhatTheWriterStoresReadsBack)
 }
 
 // A table text is not bound to a slot's ten characters; the fuzzer found a
-// long one overflowing the sum of its digits.
-TEST(StoredNumber, ATextLongerThanASlotIsNoNumber)
+// long one overflowing the sum of its digits. Such a text reads as the
+// receiver reads it, to the correctly rounded value, whatever its length.
+TEST(StoredNumber, ATextLongerThanASlotReadsAsTheReceiverReadsIt)
 {
-    for (const char* text : {"7777777777777777777777", "-12345678901", "12345.678901"})
-        EXPECT_EQ(ReadStoredNumber(QStringView(QString(text))).kind, StoredNumberKind::NotANumber) << text;
-    EXPECT_EQ(ReadStoredNumber(QStringView(QString("1234567.89"))).kind, StoredNumberKind::Number);
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"7777777777777777777777", 7777777777777777777777.0},
+        {"-12345678901", -12345678901.0},
+        {"12345.678901", 12345.678901},
+        {"0.1000000000000000055511151231257827", 0.1},
+        {"1234567.89", 1234567.89},
+    };
+    for (const auto& c : cases) {
+        const StoredNumber n = ReadStoredNumber(QStringView(QString(c.text)));
+        EXPECT_EQ(n.kind, StoredNumberKind::Number) << c.text;
+        EXPECT_EQ(n.value, c.value) << c.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, StoredNumberRoundTrip,

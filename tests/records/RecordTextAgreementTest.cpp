@@ -1,7 +1,8 @@
 // A log holding texts that no logging session writes: the block graph, the
-// whole-file graph, hvx csv and hvx verify all take the one rule for a stored
-// number, so they agree on which minute holds which value and which text is
-// damage. (They used to disagree on "37.", "+37.50", " 37.50" and "3.75e1".)
+// whole-file graph, hvx csv and hvx verify all take the receiver's conversion
+// for a stored number, so they agree on which minute holds which value and
+// which text is damage, and a text the receiver takes ("37.", "+37.50",
+// " 37.50", "3.75e1") is a reading everywhere.
 #include "BlockTable.h"
 #include "LogFile.h"
 #include "LogVerifier.h"
@@ -127,10 +128,11 @@ TEST(RecordTextAgreement, EveryReaderGivesTheSameAnswer)
         {"37,50", true, 37.5, false},     // written under a decimal-comma region
         {"-1000.00", true, {}, false},    // the failed-sample marker: a gap, not damage
         {"-1000,00", true, {}, false},
-        {"37.", true, {}, true},
-        {"+37.50", true, {}, true},
-        {" 37.50", true, {}, true},
-        {"3.75e1", true, {}, true},
+        {"37.", true, 37.0, false},
+        {"+37.50", true, 37.5, false},
+        {" 37.50", true, 37.5, false},
+        {"3.75e1", true, 37.5, false},
+        {"37.5x", true, {}, true},
         {"nan", true, {}, true},
         {"", false, {}, false},           // a slot never sampled
     };

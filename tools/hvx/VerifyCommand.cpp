@@ -13,16 +13,22 @@ QString VerifyCommandHelp()
            "  a filled sample's text is neither a number (\".\" or \",\" decimal\n"
            "    mark) nor the failed-sample marker -1000;\n"
            "  a time is NaN, infinite or outside the years 1900 to 2200;\n"
-           "  a record's filled samples are not one minute apart: a gap (the\n"
-           "    computer slept, or its clock was set forward), the same minute\n"
-           "    twice, the clock set back (a clock change in the zone is no\n"
-           "    finding); each line names both samples, both times and how far;\n"
+           "  a record's filled samples in the same minute, or the clock set back\n"
+           "    between them (a clock change in the zone is no finding); each\n"
+           "    line names both samples, both times and how far;\n"
+           "  a record possibly torn by a write cut short: its times repeat a\n"
+           "    minute or run backwards exactly at a disk sector boundary (the\n"
+           "    readings are shown as stored all the same);\n"
            "  a record's first sample lies before the previous record's last one\n"
            "    (unless the record repeats it): the clock was set back between;\n"
            "  a period ends before it starts, or starts before the previous\n"
            "    record's period ended;\n"
-           "  a sample taken after its block started lies outside the record's\n"
-           "    MaxTemp and MinTemp (where those were set).\n" +
+           "  a sample taken after its block started and after the extremes were\n"
+           "    last reset lies outside the record's MaxTemp and MinTemp (where\n"
+           "    those were set).\n"
+           "Samples more than a minute apart (the port was reopened, the computer\n"
+           "slept, or its clock was set forward) are no damage: each such gap is a\n"
+           "line starting \"note: \", which does not count as a finding.\n" +
            HvxZoneHelp() +
            "\n"
            "--seal       checks the log against its seal (FILE.seal) instead: the\n"
@@ -77,7 +83,9 @@ int RunVerifyCommand(const QStringList& arguments, const HvxStreams& io)
     if (parsed->flags.contains("--seal"))
         return RunSealCheck(*parsed, io);
 
-    LogVerifier verifier(parsed->zone, [&](const QString& finding) { io.Out(finding + '\n'); });
+    LogVerifier verifier(
+        parsed->zone, [&](const QString& finding) { io.Out(finding + '\n'); },
+        [&](const QString& note) { io.Out("note: " + note + '\n'); });
     qint64 findings = 0;
     try {
         findings = verifier.Verify(parsed->file);
@@ -88,10 +96,15 @@ int RunVerifyCommand(const QStringList& arguments, const HvxStreams& io)
     }
     // The findings before the summary.
     io.out.Flush();
+    const QString notes = verifier.NotesMade() == 0 ? QString() : QString(", %1 notes").arg(verifier.NotesMade());
     if (findings == 0) {
-        io.Err(QString("%1: %2 records, no findings\n").arg(parsed->file).arg(verifier.RecordsChecked()));
+        io.Err(QString("%1: %2 records, no findings%3\n").arg(parsed->file).arg(verifier.RecordsChecked()).arg(notes));
         return kHvxOk;
     }
-    io.Err(QString("%1: %2 records, %3 findings\n").arg(parsed->file).arg(verifier.RecordsChecked()).arg(findings));
+    io.Err(QString("%1: %2 records, %3 findings%4\n")
+               .arg(parsed->file)
+               .arg(verifier.RecordsChecked())
+               .arg(findings)
+               .arg(notes));
     return kVerifyFindings;
 }

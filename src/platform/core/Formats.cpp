@@ -1,10 +1,10 @@
 #include "Formats.h"
 
 #include "Errors.h"
+#include "NumberText.h"
 #include "RegionalSettings.h"
 
 #include <charconv>
-#include <optional>
 #include <cmath>
 #include <string>
 
@@ -12,107 +12,11 @@ namespace {
 
 QString TwoDigits(int v) { return QString::number(v).rightJustified(2, '0'); }
 
-// Digits, an optional fraction after `mark`, an optional exponent; sign and
-// blanks are handled by the caller. Returns the number in the C form that
-// std::from_chars reads, or nothing when the text is not of that shape.
-std::optional<std::string> NumberShape(const QString& text, qsizetype pos, qsizetype end,
-                                       QStringView marks)
-{
-    std::string out;
-    bool digits = false;
-    while (pos < end && text.at(pos).isDigit() && text.at(pos).unicode() < 128) {
-        out += static_cast<char>(text.at(pos).unicode());
-        ++pos;
-        digits = true;
-    }
-    if (pos < end && marks.contains(text.at(pos))) {
-        out += '.';
-        ++pos;
-        while (pos < end && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
-            out += static_cast<char>(text.at(pos).unicode());
-            ++pos;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return std::nullopt;
-    if (pos < end && (text.at(pos) == 'e' || text.at(pos) == 'E')) {
-        out += 'e';
-        ++pos;
-        if (pos < end && (text.at(pos) == '+' || text.at(pos) == '-')) {
-            out += static_cast<char>(text.at(pos).unicode());
-            ++pos;
-        }
-        bool expDigits = false;
-        while (pos < end && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
-            out += static_cast<char>(text.at(pos).unicode());
-            ++pos;
-            expDigits = true;
-        }
-        if (!expDigits)
-            return std::nullopt;
-    }
-    if (pos != end)
-        return std::nullopt;
-    return out;
-}
-
-// Roughly the power of ten of a number in C form: positive for numbers of
-// magnitude 1 and above. Only its sign matters (to tell overflow from underflow).
-long long DecimalMagnitude(const std::string& number)
-{
-    const auto e = number.find('e');
-    const std::string mantissa = number.substr(0, e);
-    long long exponent = 0;
-    if (e != std::string::npos) {
-        const std::string digits = number.substr(e + 1);
-        for (const char c : digits)
-            if (c >= '0' && c <= '9')
-                exponent = std::min<long long>(exponent * 10 + (c - '0'), 1000000);
-        if (!digits.empty() && digits[0] == '-')
-            exponent = -exponent;
-    }
-    const auto point = mantissa.find('.');
-    const std::string whole = mantissa.substr(0, point);
-    const auto firstWhole = whole.find_first_not_of('0');
-    if (firstWhole != std::string::npos)
-        return exponent + static_cast<long long>(whole.size() - firstWhole);
-    const std::string frac = point == std::string::npos ? std::string() : mantissa.substr(point + 1);
-    const auto firstFrac = frac.find_first_not_of('0');
-    if (firstFrac == std::string::npos)
-        return -1000000;
-    return exponent - static_cast<long long>(firstFrac);
-}
-
 bool ParseNumber(const QString& text, QStringView marks, bool trailingBlanks, double& value)
 {
-    qsizetype pos = 0;
-    qsizetype end = text.size();
-    while (pos < end && text.at(pos) == ' ')
-        ++pos;
-    if (trailingBlanks)
-        while (end > pos && text.at(end - 1) == ' ')
-            --end;
-    bool negative = false;
-    if (pos < end && (text.at(pos) == '+' || text.at(pos) == '-')) {
-        negative = text.at(pos) == '-';
-        ++pos;
-    }
-    const auto shape = NumberShape(text, pos, end, marks);
-    if (!shape)
-        return false;
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(shape->data(), shape->data() + shape->size(), v);
-    if (ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; overflow does not convert.
-        if (DecimalMagnitude(*shape) > 0)
-            return false;
-        v = 0.0;
-    } else if (ec != std::errc() || ptr != shape->data() + shape->size()) {
-        return false;
-    }
-    value = negative ? -v : v;
-    return true;
+    const auto* p = text.utf16();
+    return ReadNumberText(
+        p, p + text.size(), [marks](auto c) { return marks.contains(QChar(c)); }, trailingBlanks, value);
 }
 
 [[noreturn]] void BadDateTime(const QString& text)

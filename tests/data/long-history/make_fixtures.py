@@ -213,7 +213,7 @@ class Cases:
         verify = folder / "expected-verify.txt"
         verify.write_text("".join(line + "\n" for line in verify_lines))
         self.cases.append({"name": name, "log": str(log), "tz": zone_name, "csv": runs,
-                           "verify": str(verify), "verify_status": 1 if verify_lines else 0})
+                           "verify": str(verify), "verify_status": 1 if any(not line.startswith("note: ") for line in verify_lines) else 0})
 
     def save(self):
         (self.out / "cases.json").write_text(json.dumps(self.cases, indent=1))
@@ -310,16 +310,20 @@ def damaged_values(cases):
     r.double(TIMES + 8 * 80, year2300)
     lines.append("record 1, sample 80: time %s is outside the years 1900 to 2200" % ("%.17g" % year2300))
     # The steps are checked after the slots.
-    lines.append("record 1, samples 49 and 51: 2 minutes apart, from %s to %s"
+    lines.append("note: record 1, samples 49 and 51: 2 minutes apart, from %s to %s"
                  % (shown_iso(r.window[49], BERLIN), shown_iso(r.window[51], BERLIN)))
-    lines.append("record 1, samples 79 and 81: 2 minutes apart, from %s to %s"
+    lines.append("note: record 1, samples 79 and 81: 2 minutes apart, from %s to %s"
                  % (shown_iso(r.window[79], BERLIN), shown_iso(r.window[81], BERLIN)))
     r.double(MAXTEMPTIME, float("inf"))
     lines.append("record 1, MaxTempTime: time is infinite")
     # A sample above the block's highest reading.
     struct.pack_into("<d", r.bytes, MAXTEMP, 37.2)
     # Slot 0 is the block's first minute, read before the extremes were reset.
-    candidates = [i for i in range(1, SLOTS) if i not in (3, 50, 80)]
+    # Only samples from after the extremes' last reset count, which lies at or
+    # before the earlier extreme's time (MaxTempTime is infinite here).
+    reset_by = struct.unpack_from("<d", r.bytes, MINTEMPTIME)[0]
+    candidates = [i for i in range(1, SLOTS)
+                  if i not in (3, 50, 80) and tdatetime(r.window[i].local) >= reset_by]
     highest = min(candidates, key=lambda i: (-r.window[i].value(), i))
     lines.append("record 1: sample %d at %.2f is above MaxTemp 37.20" % (highest, r.window[highest].value()))
 
@@ -351,7 +355,7 @@ def damaged_order(cases):
     r0 = records[0]
     struct.pack_into("<d", r0.bytes, TIMES + 8 * 31, struct.unpack_from("<d", r0.bytes, TIMES + 8 * 30)[0])
     lines.append("record 0, samples 30 and 31: in the same minute")
-    lines.append("record 0, samples 31 and 32: 2 minutes apart, from %s to %s"
+    lines.append("note: record 0, samples 31 and 32: 2 minutes apart, from %s to %s"
                  % (shown_iso(r0.window[30], BERLIN), shown_iso(r0.window[32], BERLIN)))
     # Record 1 starts an hour after its end: no sample lies after its start,
     # so its extremes are not compared.
@@ -460,7 +464,7 @@ def clock_in_2150(cases):
     forward = minute_of(samples[100].clock) - minute_of(samples[99].clock)
     back = round((samples[238].clock + timedelta(minutes=1) - samples[239].clock) / timedelta(minutes=1))
     lines = [
-        "record 0, samples 100 and 101: %d minutes apart, from %s to %s"
+        "note: record 0, samples 100 and 101: %d minutes apart, from %s to %s"
         % (forward, shown_iso(samples[99], timezone.utc), shown_iso(samples[100], timezone.utc)),
         "record 2, samples 58 and 59: clock set back %d minutes, from %s to %s"
         % (back, shown_iso(samples[238], timezone.utc), shown_iso(samples[239], timezone.utc)),
