@@ -59,8 +59,10 @@ AlarmSettingsDialog::AlarmSettingsDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(Delay, row++, 1);
     grid->addWidget(CommunicationOn, row, 0);
     grid->addWidget(Communication, row++, 1);
-    ClockOn = new QCheckBox("Alarm when the computer's clock jumps or is not synchronized");
+    ClockOn = new QCheckBox("Alarm when the computer's clock jumps");
     grid->addWidget(ClockOn, row++, 0, 1, 2);
+    ClockSyncAlarm = new QCheckBox("Alarm, not only a notice, while the clock is not synchronized");
+    grid->addWidget(ClockSyncAlarm, row++, 0, 1, 2);
     grid->addWidget(new QLabel("Mail every alarm change to"), row, 0);
     MailTo = new QLineEdit;
     MailTo->setPlaceholderText("tech@lab.example, ...");
@@ -108,6 +110,7 @@ void AlarmSettingsDialog::Load(const AlarmSettings& s)
     Communication->setValue(s.communicationMinutes);
     Communication->setEnabled(s.communicationOn);
     ClockOn->setChecked(s.clockOn);
+    ClockSyncAlarm->setChecked(s.clockSyncAlarm);
 }
 
 AlarmSettings AlarmSettingsDialog::Chosen() const
@@ -123,6 +126,7 @@ AlarmSettings AlarmSettingsDialog::Chosen() const
     s.communicationOn = CommunicationOn->isChecked();
     s.communicationMinutes = Communication->value();
     s.clockOn = ClockOn->isChecked();
+    s.clockSyncAlarm = ClockSyncAlarm->isChecked();
     return s;
 }
 

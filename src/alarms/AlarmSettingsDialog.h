@@ -35,7 +35,7 @@ public:
     void Load(const AlarmSettings& settings);
     void LoadNotify(const NotifySettings& settings);
 
-    QCheckBox *HighOn, *LowOn, *DeviationOn, *CommunicationOn, *ClockOn;
+    QCheckBox *HighOn, *LowOn, *DeviationOn, *CommunicationOn, *ClockOn, *ClockSyncAlarm;
     QDoubleSpinBox *High, *Low, *Deviation;
     QSpinBox *Delay, *Communication;
     QLineEdit *MailTo, *EscalateTo, *Command;

@@ -45,4 +45,7 @@ public:
 
     // An alarm was raised, acknowledged or cleared.
     virtual void AlarmChanged(const AlarmMonitor::Event& /*event*/) {}
+    // The system's word on its clock changed: a standing notice while it is
+    // not synchronized (an alarm only where the settings ask for one).
+    virtual void ClockSyncChanged(bool /*synchronized*/) {}
 };

@@ -40,10 +40,14 @@ const AlarmSettingSpec kSpecs[] = {
          if (on)
              s.communicationMinutes = static_cast<int>(v);
      }},
-    {"clock", "alarm-clock", "on|off",
-     "clock alarm when the computer's clock jumps or is not synchronized (default on)", "", 0, 0, true, false,
-     [](const AlarmSettings& s) { return s.clockOn; }, [](const AlarmSettings&) { return 0.0; },
+    {"clock", "alarm-clock", "on|off", "clock alarm when the computer's clock jumps (default on)", "", 0, 0, true,
+     false, [](const AlarmSettings& s) { return s.clockOn; }, [](const AlarmSettings&) { return 0.0; },
      [](AlarmSettings& s, bool on, double) { s.clockOn = on; }, true},
+    {"clock-sync", "alarm-clock-sync", "notice|alarm",
+     "a clock the system does not keep synchronized is a notice (default), or an alarm of the clock alarm's",
+     "", 0, 0, true, false, [](const AlarmSettings& s) { return s.clockSyncAlarm; },
+     [](const AlarmSettings&) { return 0.0; }, [](AlarmSettings& s, bool on, double) { s.clockSyncAlarm = on; },
+     true, "alarm", "notice"},
 };
 
 QString Number(double v) { return QString::number(v, 'g', 10); }
@@ -65,9 +69,9 @@ QString ApplyAlarmSetting(const AlarmSettingSpec& entry, const QString& name, co
 {
     const QString t = text.trimmed();
     if (entry.onOrOff) {
-        const bool on = t.compare("on", Qt::CaseInsensitive) == 0;
-        if (!on && t.compare("off", Qt::CaseInsensitive) != 0)
-            return QString("%1: '%2' is not on or off").arg(name, text);
+        const bool on = t.compare(entry.onWord, Qt::CaseInsensitive) == 0;
+        if (!on && t.compare(entry.offWord, Qt::CaseInsensitive) != 0)
+            return QString("%1: '%2' is not %3 or %4").arg(name, text, entry.onWord, entry.offWord);
         entry.set(settings, on, 0);
         return {};
     }
@@ -92,7 +96,9 @@ QString ApplyAlarmSetting(const AlarmSettingSpec& entry, const QString& name, co
 
 QString AlarmSettingText(const AlarmSettingSpec& entry, const AlarmSettings& settings)
 {
+    if (entry.onOrOff)
+        return entry.isOn(settings) ? entry.onWord : entry.offWord;
     if (!entry.isOn(settings))
         return "off";
-    return entry.onOrOff ? QString("on") : Number(entry.value(settings));
+    return Number(entry.value(settings));
 }

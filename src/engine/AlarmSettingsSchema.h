@@ -24,20 +24,22 @@ struct AlarmSettingSpec {
     bool (*isOn)(const AlarmSettings&) = nullptr;
     double (*value)(const AlarmSettings&) = nullptr;
     void (*set)(AlarmSettings&, bool on, double value) = nullptr;
-    // Only "on" or "off", no value (the clock alarm).
+    // Only two words, no value (the clock alarm: "on" or "off").
     bool onOrOff = false;
+    QString onWord = "on";
+    QString offWord = "off";
 };
 
-// high, low, deviation, delay, communication, clock, in that order.
+// high, low, deviation, delay, communication, clock, clock-sync, in that order.
 std::span<const AlarmSettingSpec> AlarmSettingSpecs();
 const AlarmSettingSpec* FindAlarmSetting(const QString& key);
 
 // Reads one value into `settings`: a number (with "." whatever the region)
-// within the bounds, or "off" where allowed; "on" or "off" for a setting
-// that has no value. The problem, named after
+// within the bounds, or "off" where allowed; one of its two words for a
+// setting that has no value. The problem, named after
 // `name` ("alarms/delay", "--alarm-delay"), or empty when it was taken.
 QString ApplyAlarmSetting(const AlarmSettingSpec& entry, const QString& name, const QString& text,
                           AlarmSettings& settings);
 
-// The value as a settings file holds it: "38.5", "on" or "off".
+// The value as a settings file holds it: "38.5", "off", or one of its words.
 QString AlarmSettingText(const AlarmSettingSpec& entry, const AlarmSettings& settings);

@@ -5,7 +5,8 @@
 // high limit, below the low limit or further than the set distance from the
 // setpoint for the set delay (so an opened door does not alarm); the
 // communication alarm when no reading has arrived for the set time; the
-// clock alarm when the computer's clock jumped or is not synchronized. All
+// clock alarm when the computer's clock jumped (and, where the lab asks for
+// it, while it is not synchronized). All
 // latch: once raised an alarm stays active until someone acknowledges it,
 // and it clears only when its condition is gone and it has been
 // acknowledged, whichever comes last. Delays are measured on the steady
@@ -30,6 +31,11 @@ struct AlarmSettings {
     bool communicationOn = true;
     int communicationMinutes = 5;
     bool clockOn = true;
+    // A clock the system does not keep synchronized raises the clock alarm
+    // too, not only a notice: for labs that ask for it (many PCs and virtual
+    // machines run without a time server, and an alarm that never ends
+    // there teaches people to ignore alarms).
+    bool clockSyncAlarm = false;
 };
 
 // One latching alarm.

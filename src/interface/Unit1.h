@@ -121,6 +121,8 @@ public:
 
     // Alarms: told to `OnAlarmChanged` as they change; acknowledged by the user.
     std::function<void(const AlarmMonitor::Event&)> OnAlarmChanged;
+    // The system's word on the clock, told to `OnClockSyncChanged` as it changes.
+    std::function<void(bool synchronized)> OnClockSyncChanged;
     void AcknowledgeAlarms(const Acknowledger& by) { engine_.AcknowledgeAlarms(*this, by); }
 
     FixedMdiChild* SubWindow() const { return subWindow_; }
@@ -143,6 +145,7 @@ protected:
     void BeforeRotation() override;
     void LoggingStopped(const QString& why) override;
     void AlarmChanged(const AlarmMonitor::Event& event) override;
+    void ClockSyncChanged(bool synchronized) override;
 
 private:
     void BuildLayout();

@@ -55,6 +55,12 @@ void TForm1::AlarmChanged(const AlarmMonitor::Event& event)
         OnAlarmChanged(event);
 }
 
+void TForm1::ClockSyncChanged(bool synchronized)
+{
+    if (OnClockSyncChanged)
+        OnClockSyncChanged(synchronized);
+}
+
 void TForm1::JournalFailed(const QString& message)
 {
     // The journal is a record beside the program: a failing one is said

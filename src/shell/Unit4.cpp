@@ -33,6 +33,8 @@ TForm4* Form4 = nullptr;
 
 namespace {
 
+const char kClockNoticeText[] = "The system says the computer's clock is not synchronized: logged times may drift";
+
 // The user's settings: ~/.config/harvix/harvix.ini ($XDG_CONFIG_HOME).
 std::unique_ptr<QSettings> UserSettings()
 {
@@ -79,6 +81,10 @@ TForm4::TForm4(FrameServices services) : services_(std::move(services))
     Banner = new AlarmBanner;
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addPermanentWidget(Banner, 1);
+    ClockNotice = new QLabel(kClockNoticeText);
+    ClockNotice->setObjectName("ClockNotice");
+    ClockNotice->setVisible(false);
+    statusBar()->addWidget(ClockNotice);
     ConnectHandler(Banner->Acknowledge, &QPushButton::clicked, this, [this] { Acknowledge1Click(); });
     alarms_ = new AlarmPresenter(Banner, [this](const QString& title) { setWindowTitle(title); }, {}, this);
 
@@ -123,6 +129,8 @@ void TForm4::Timer1Timer()
 void TForm4::MakeInterfaceWindow()
 {
     auto* form = new TForm1(ClientArea, services_.clock, services_.openPort, picker_);
+    for (const QString& note : services_.startNotes)
+        form->AppendEventLine(note);
     form->Engine().SetJournal(services_.journal);
     form->Engine().SetSealKeyFile(services_.sealKeyFile);
     if (services_.watchClockSync)
@@ -152,6 +160,7 @@ void TForm4::MakeInterfaceWindow()
                                            "Alarms > Acknowledge in Harvix on " + QSysInfo::machineHostName());
     InstallNotifyOutputs(form->Engine().Notifier(), notify);
     form->OnAlarmChanged = [this, form](const AlarmMonitor::Event& e) { alarms_->Changed(e, form->Engine().Alarms()); };
+    form->OnClockSyncChanged = [this](bool synchronized) { ClockNotice->setVisible(!synchronized); };
 }
 
 void TForm4::Acknowledge1Click()

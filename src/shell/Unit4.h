@@ -7,6 +7,7 @@
 #include "SerialPort.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -28,6 +29,9 @@ struct FrameServices {
     // Whether the interface window's engine asks the system once a minute if
     // its clock is kept synchronized (ClockSync.h).
     bool watchClockSync = false;
+    // What the start-up had to say (a status page that could not be served),
+    // shown in the interface window's event log once it exists.
+    QStringList startNotes;
 };
 
 class TForm4 : public QMainWindow {
@@ -54,6 +58,10 @@ public:
     QAction* Acknowledge1;
     QAction* AlarmSettings1;
     AlarmBanner* Banner;
+    // Beside the banner: a standing notice while the system says it does not
+    // keep the clock synchronized (no bell, no title; an alarm only where the
+    // settings ask for one).
+    QLabel* ClockNotice;
 
     void FormCreate();
     void Timer1Timer();

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "EventJournal.h"
 #include "JournalWords.h"
+#include "ListenAddress.h"
 #include "MetricsServer.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
@@ -18,6 +19,17 @@
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+QString StatusPageNotServedText(QString error)
+{
+    if (error.startsWith("metrics: "))
+        error.remove(0, 9);
+    return QString("The status page and metrics could not be served (%1); Harvix runs without them").arg(error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -59,24 +71,14 @@ int main(int argc, char** argv)
     const auto interfaceWindow = [&shownFrame]() -> const TForm1* {
         return shownFrame ? shownFrame->InterfaceWindow() : nullptr;
     };
-    std::unique_ptr<MetricsServer> metrics;
+    // A mistyped address is a usage error; a port that another program holds
+    // is not: the window's job is the incubator, so it starts all the same
+    // and says, once, that its status page could not be served.
     if (!options.metricsAddress.isEmpty()) {
-        QString error;
-        metrics = MetricsServer::Start(
-            options.metricsAddress,
-            {[interfaceWindow]() -> const Acquisition* {
-                 const TForm1* form = interfaceWindow();
-                 return form ? &form->Engine() : nullptr;
-             },
-             clock, QSysInfo::machineHostName(),
-             [interfaceWindow] {
-                 const TForm1* form = interfaceWindow();
-                 return form ? form->Panel2->Caption() : QString();
-             }},
-            error);
-        if (!metrics) {
-            std::fprintf(stderr, "harvix: %s\n", error.toLocal8Bit().constData());
-            return 1;
+        QString problem;
+        if (!ParseListenAddress(options.metricsAddress, problem)) {
+            std::fprintf(stderr, "harvix: --metrics: %s\n", problem.toLocal8Bit().constData());
+            return 2;
         }
     }
 
@@ -93,7 +95,32 @@ int main(int argc, char** argv)
         journal.Write(clock.Now(), JournalWord::Error, note);
     }
 
-    TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal, DefaultSealKeyPath(), true});
+    QStringList startNotes;  // for the interface window's event log
+    std::unique_ptr<MetricsServer> metrics;
+    if (!options.metricsAddress.isEmpty()) {
+        QString error;
+        metrics = MetricsServer::Start(
+            options.metricsAddress,
+            {[interfaceWindow]() -> const Acquisition* {
+                 const TForm1* form = interfaceWindow();
+                 return form ? &form->Engine() : nullptr;
+             },
+             clock, QSysInfo::machineHostName(),
+             [interfaceWindow] {
+                 const TForm1* form = interfaceWindow();
+                 return form ? form->Panel2->Caption() : QString();
+             }},
+            error);
+        if (!metrics) {
+            const QString note = StatusPageNotServedText(error);
+            std::fprintf(stderr, "harvix: %s\n", note.toLocal8Bit().constData());
+            startNotes << note;
+            ShowErrorReport(note);  // a box once, and through the listener the journal
+        }
+    }
+
+    TForm4 frame({clock, [] { return std::make_unique<QtSerialPort>(); }, &journal, DefaultSealKeyPath(), true,
+                  startNotes});
     shownFrame = &frame;
     const SystemPortListSources sources(options.ports);
     TForm2 picker(sources, &frame);

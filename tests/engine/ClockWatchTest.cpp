@@ -104,9 +104,17 @@ QStringList JournalLines(const QString& path, QStringList* texts = nullptr)
     return words;
 }
 
+// Records what the engine says of the clock's synchronization.
+struct SyncView final : AcquisitionView {
+    std::vector<bool> told;
+    void ClockSyncChanged(bool synchronized) override { told.push_back(synchronized); }
+};
+
 // The engine over the fake clock: the wall clock set back 2 hours, or the
 // system losing and regaining its synchronization, with the clock alarm on
-// and off. The alarm latches: it stays until acknowledged and its cause gone.
+// and off. A jump raises the alarm; a clock not synchronized is a notice
+// (journaled and told to the window) unless the lab asks for an alarm. The
+// alarm latches: it stays until acknowledged and its cause gone.
 TEST(ClockWatch, TheEngineJournalsAndAlarmsTheClocksFaults)
 {
     ScopedTz berlin("Europe/Berlin");
@@ -114,15 +122,22 @@ TEST(ClockWatch, TheEngineJournalsAndAlarmsTheClocksFaults)
         const char* name;
         bool jump;  // else the synchronization is lost and comes back
         bool alarmOn;
+        bool syncAlarm;
         QStringList words;
     } cases[] = {
-        {"set back 2 h", true, true, {"clock-jump", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}},
-        {"set back 2 h, alarm off", true, false, {"clock-jump"}},
-        {"unsynchronized and back",
+        {"set back 2 h", true, true, false, {"clock-jump", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}},
+        {"set back 2 h, alarm off", true, false, false, {"clock-jump"}},
+        {"unsynchronized and back: a notice", false, true, false, {"clock-unsynchronized", "clock-synchronized"}},
+        {"unsynchronized and back, asked to alarm",
          false,
          true,
+         true,
          {"clock-unsynchronized", "alarm-raised", "alarm-acknowledged", "clock-synchronized", "alarm-cleared"}},
-        {"unsynchronized and back, alarm off", false, false, {"clock-unsynchronized", "clock-synchronized"}},
+        {"unsynchronized and back, asked to alarm, alarm off",
+         false,
+         false,
+         true,
+         {"clock-unsynchronized", "clock-synchronized"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,11 +149,12 @@ TEST(ClockWatch, TheEngineJournalsAndAlarmsTheClocksFaults)
         AlarmSettings settings;
         settings.communicationOn = false;
         settings.clockOn = c.alarmOn;
+        settings.clockSyncAlarm = c.syncAlarm;
         engine.SetAlarmSettings(settings);
         auto owned = std::make_unique<SyncDouble>();
         SyncDouble& sync = *owned;
         engine.SetClockSync(std::move(owned));
-        AcquisitionView view;
+        SyncView view;
         const auto run = [&](int seconds) {
             for (int i = 0; i < seconds * 1000 / Acquisition::kSamplerIntervalMs; ++i) {
                 clock.AdvanceMs(Acquisition::kSamplerIntervalMs);
@@ -146,6 +162,7 @@ TEST(ClockWatch, TheEngineJournalsAndAlarmsTheClocksFaults)
             }
         };
         const Alarm& alarm = engine.Alarms().Of(AlarmKind::Clock);
+        const bool alarms = c.alarmOn && (c.jump || c.syncAlarm);
 
         run(61);
         EXPECT_TRUE(JournalLines(journal.Path()).isEmpty());
@@ -154,22 +171,24 @@ TEST(ClockWatch, TheEngineJournalsAndAlarmsTheClocksFaults)
         else
             sync.answer = false;
         run(61);
-        EXPECT_EQ(alarm.Active(), c.alarmOn);
+        EXPECT_EQ(alarm.Active(), alarms);
         EXPECT_EQ(engine.ClockSynchronized(), c.jump);
         engine.AcknowledgeAlarms(view, {"mia", ""});
         // Acknowledged, a jump is over; a clock still unsynchronized is not.
-        EXPECT_EQ(alarm.Active(), c.alarmOn && !c.jump);
+        EXPECT_EQ(alarm.Active(), alarms && !c.jump);
         sync.answer = true;
         run(61);
         EXPECT_FALSE(alarm.Active());
         EXPECT_TRUE(engine.ClockSynchronized());
+        const std::vector<bool> told = c.jump ? std::vector<bool>() : std::vector<bool>({false, true});
+        EXPECT_EQ(view.told, told);
 
         QStringList texts;
         EXPECT_EQ(JournalLines(journal.Path(), &texts), c.words);
         if (c.jump) {
             EXPECT_EQ(texts[0], "from 2026-12-16T10:01:01+01:00 to 2026-12-16T08:01:01+01:00");
         }
-        if (c.alarmOn) {
+        if (alarms) {
             EXPECT_TRUE(texts[1].startsWith(c.jump ? "clock: the clock jumped from 2026-12-16T10:01:01+01:00"
                                                    : "clock: the system says its clock is not synchronized"))
                 << texts[1].toStdString();

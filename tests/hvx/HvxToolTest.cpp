@@ -288,6 +288,21 @@ TEST_F(HvxTool, HelpDocumentsTheCommandsTheKeysAndNull)
         EXPECT_TRUE(r.out.contains(word)) << word;
 }
 
+// "hvx csv --help" used to answer "unknown option": every command answers
+// --help (and -h, wherever it stands) with its own usage and paragraph.
+TEST_F(HvxTool, EachCommandAnswersHelpWithItsOwnUsage)
+{
+    for (const char* command : {"list", "dump", "export", "csv", "verify", "report", "events", "seal-key"})
+        for (const QStringList& arguments : {QStringList{command, "--help"}, QStringList{command, "x.hvx", "-h"}}) {
+            SCOPED_TRACE(arguments.join(' ').toStdString());
+            const Result r = RunHvx(arguments);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(r.out.startsWith(QString("usage: hvx %1 ").arg(command))) << r.out.toStdString();
+            EXPECT_GT(r.out.count('\n'), 2);
+            EXPECT_EQ(r.err, "");
+        }
+}
+
 // Output that does not arrive is a failure, whichever command wrote it:
 // into a full disk, status 1 and the reason on standard error; into a pipe
 // whose reader has gone, status 1 without a word (the reader went on

@@ -86,13 +86,7 @@ public:
     // `prefix`: a program that runs the real one, such as faketime.
     Child(const QString& program, const QStringList& givenArgs, const QStringList& prefix = {})
     {
-        // Test machines seldom keep their clocks synchronized (a container
-        // has no time server), and a recorder then raises the clock alarm at
-        // its first minute. A recorder's clock alarm is off unless the test
-        // names it (a later option wins).
-        const QStringList args = QFileInfo(program).fileName() == "harvix-recorder"
-                                     ? QStringList{"--alarm-clock", "off"} + givenArgs
-                                     : givenArgs;
+        const QStringList& args = givenArgs;
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         if (prefix.isEmpty())
             process_.start(program, args);

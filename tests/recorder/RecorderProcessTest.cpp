@@ -245,8 +245,10 @@ TEST(RecorderProcess, SigUsr1AcknowledgesTheAlarms)
 }
 
 // The recorder asks the system, as adjtimex(2) answers here, whether its
-// clock is kept synchronized: the journal, the clock alarm and the metric
-// say what the kernel says on this machine.
+// clock is kept synchronized: the journal and the metric say what the kernel
+// says on this machine. That is a notice, no alarm, unless the lab asks for
+// one (--alarm-clock-sync alarm): machines without a time server used to
+// alarm, and mail everyone, for ever.
 TEST(RecorderProcess, TheClockIsWatchedAsTheKernelReportsIt)
 {
     if (!HaveFaketime())
@@ -254,25 +256,32 @@ TEST(RecorderProcess, TheClockIsWatchedAsTheKernelReportsIt)
     struct timex now {};
     const int state = adjtimex(&now);
     const bool synchronized = state != TIME_ERROR && !(now.status & STA_UNSYNC);
-    QTemporaryDir dir;
-    const QString journal = dir.filePath("events.log");
-    Child recorder(HARVIX_RECORDER_PATH,
-                   Args(dir, dir.filePath("a.hvx")) + QStringList{"--alarm-clock", "on", "--metrics", "127.0.0.1:0"},
-                   kFastClock);
-    const QString address = recorder.WaitForError(QRegularExpression("on http://([0-9.:]+)/metrics"));
-    ASSERT_FALSE(address.isEmpty()) << recorder.Errors().toStdString();
-    // The system is asked when a minute's sample is taken.
-    ASSERT_TRUE(WaitUntil([&] { return FileSize(dir.filePath("a.hvx")) > 0 && JournalWords(journal).size() >= 2; }));
-    if (!synchronized)
-        ASSERT_TRUE(WaitUntil([&] { return JournalWords(journal).contains("clock-unsynchronized"); }))
+    for (const bool syncAlarm : {false, true}) {
+        SCOPED_TRACE(syncAlarm ? "--alarm-clock-sync alarm" : "by default");
+        QTemporaryDir dir;
+        const QString journal = dir.filePath("events.log");
+        QStringList args = Args(dir, dir.filePath("a.hvx")) + QStringList{"--alarm-clock", "on", "--metrics", "127.0.0.1:0"};
+        if (syncAlarm)
+            args << "--alarm-clock-sync" << "alarm";
+        Child recorder(HARVIX_RECORDER_PATH, args, kFastClock);
+        const QString address = recorder.WaitForError(QRegularExpression("on http://([0-9.:]+)/metrics"));
+        ASSERT_FALSE(address.isEmpty()) << recorder.Errors().toStdString();
+        // The system is asked when a minute's sample is taken.
+        ASSERT_TRUE(WaitUntil([&] { return FileSize(dir.filePath("a.hvx")) > 0 && JournalWords(journal).size() >= 2; }));
+        if (!synchronized)
+            ASSERT_TRUE(WaitUntil([&] { return JournalWords(journal).contains("clock-unsynchronized"); }))
+                << FileBytes(journal).toStdString();
+        if (!synchronized && syncAlarm)
+            ASSERT_TRUE(WaitUntil([&] { return JournalWords(journal).contains("alarm-raised"); }))
+                << FileBytes(journal).toStdString();
+        const HttpAnswer metrics = HttpFetch("http://" + address + "/metrics");
+        EXPECT_TRUE(metrics.body.contains(QByteArray("\nharvix_clock_synchronized{incubator=\"a\"} ") +
+                                          (synchronized ? "1" : "0")))
+            << metrics.body.toStdString();
+        EXPECT_EQ(JournalWords(journal).contains("clock-unsynchronized"), !synchronized);
+        EXPECT_EQ(QString::fromUtf8(FileBytes(journal)).contains("alarm-raised\tclock: "), !synchronized && syncAlarm)
             << FileBytes(journal).toStdString();
-    const HttpAnswer metrics = HttpFetch("http://" + address + "/metrics");
-    EXPECT_TRUE(metrics.body.contains(QByteArray("\nharvix_clock_synchronized{incubator=\"a\"} ") +
-                                      (synchronized ? "1" : "0")))
-        << metrics.body.toStdString();
-    EXPECT_EQ(JournalWords(journal).contains("clock-unsynchronized"), !synchronized);
-    EXPECT_EQ(QString::fromUtf8(FileBytes(journal)).contains("alarm-raised\tclock: "), !synchronized)
-        << FileBytes(journal).toStdString();
+    }
 }
 
 // A storm of stop signals, sent for as long as the recorder lives, stops it

@@ -50,7 +50,7 @@ protected:
     {
         if (!dialogs.OnShowModal)
             dialogs.OnShowModal = ClickRunSoftware;
-        frame = std::make_unique<TForm4>(FrameServices{clock, FakePortFactory(line), journal, {}, false});
+        frame = std::make_unique<TForm4>(FrameServices{clock, FakePortFactory(line), journal, {}, false, {}});
         frame->show();
         return *frame;
     }

@@ -3,6 +3,7 @@
 #include "AcknowledgeDialog.h"
 #include "AlarmSettingsDialog.h"
 #include "AlarmSettingsSchema.h"
+#include "ClockSync.h"
 #include "Application.h"
 #include "FrameFixture.h"
 #include "LabWindow.h"
@@ -400,6 +401,59 @@ TEST_F(FrameMenuTest, APortOpenedLateRaisesNoCommunicationAlarm)
     }
     EXPECT_FALSE(w.Engine().Alarms().Of(AlarmKind::Communication).Active());
     EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Quiet);
+}
+
+}  // namespace
+
+namespace {
+
+struct UnsynchronizedClock final : ClockSyncSource {
+    bool synchronized = false;
+    std::optional<bool> Synchronized() override { return synchronized; }
+};
+
+// Many lab PCs and virtual machines keep no time server: that is a standing
+// notice in the status bar, never the alarm's banner, title or bell (it used
+// to retitle the frame and ring for ever).
+TEST_F(FrameMenuTest, AClockNotSynchronizedIsANoticeNotAnAlarm)
+{
+    TForm1& w = StartWithInterfaceWindow();
+    auto owned = std::make_unique<UnsynchronizedClock>();
+    UnsynchronizedClock& sync = *owned;
+    w.Engine().SetClockSync(std::move(owned));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    const auto minutes = [&](double n) {
+        for (int i = 0; i < n * 100; ++i) {
+            line->Send("T37.00S37.00\n");
+            clock.AdvanceMs(600);
+            w.Timer1Timer();
+            w.Timer2Timer();
+        }
+    };
+    EXPECT_FALSE(frame->ClockNotice->isVisibleTo(frame.get()));
+    minutes(2);
+    EXPECT_TRUE(frame->ClockNotice->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->ClockNotice->text().contains("not synchronized"));
+    EXPECT_EQ(frame->Banner->CurrentState(), AlarmBanner::State::Quiet);
+    EXPECT_EQ(frame->windowTitle(), "Harvix Incubator Logging Software");
+    EXPECT_FALSE(frame->Alarms()->Bell().Ringing());
+
+    sync.synchronized = true;
+    minutes(1.5);
+    EXPECT_FALSE(frame->ClockNotice->isVisibleTo(frame.get()));
+}
+
+// What the start-up had to say (a status page that could not be served)
+// is in the interface window's event log.
+TEST_F(FrameMenuTest, StartNotesAreInTheEventLog)
+{
+    if (!dialogs.OnShowModal)
+        dialogs.OnShowModal = ClickRunSoftware;
+    frame = std::make_unique<TForm4>(
+        FrameServices{clock, FakePortFactory(line), journal, {}, false, {"The status page could not be served"}});
+    frame->show();
+    TForm1& w = WaitForInterfaceWindow();
+    EXPECT_TRUE(w.Memo1->toPlainText().contains("The status page could not be served"));
 }
 
 }  // namespace

@@ -161,6 +161,12 @@ inline std::vector<Way> WaysThatKeepTheHighlight()
         {"Ctrl+Space", 1, 1, [](L& l, int, int) {
              QTest::keyClick(&l, Qt::Key_Space, Qt::ControlModifier);
          }},
+        // Qt's list clears the highlight there, leaving the block shown
+        // without its entry.
+        {"a left click on the empty part", 1, 1,
+         [](L& l, int, int) { QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, EmptyPart(l)); }},
+        {"a double click on the empty part", 1, 1,
+         [](L& l, int, int) { QTest::mouseDClick(l.viewport(), Qt::LeftButton, {}, EmptyPart(l)); }},
     };
 }
 

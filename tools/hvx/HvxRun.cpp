@@ -30,6 +30,15 @@ QString UsageText()
     return text;
 }
 
+// One command's usage and paragraph, as `hvx COMMAND --help` prints them.
+QString CommandHelpText(const HvxCommand& c)
+{
+    QString text = QString("usage: hvx %1 %2\n\n").arg(c.name, c.arguments);
+    for (const QString& line : c.description.split('\n'))
+        text += line + '\n';
+    return text;
+}
+
 QString HelpText()
 {
     QString text =
@@ -102,6 +111,10 @@ int Dispatch(const QStringList& arguments, const HvxStreams& io)
         if (c.name != name)
             continue;
         const QStringList rest = arguments.mid(1);
+        if (rest.contains("--help") || rest.contains("-h")) {
+            io.Out(CommandHelpText(c));
+            return kHvxOk;
+        }
         if (rest.size() < c.minArguments || rest.size() > c.maxArguments)
             return HvxBadUsage(io, QString("wrong number of arguments for %1").arg(name));
         return RunCommand(c, rest, io);

@@ -65,13 +65,20 @@ QString HelpText()
         const QString left = "  --" + o.name + (o.valueName.isEmpty() ? QString() : ' ' + o.valueName);
         text += left.leftJustified(28) + (left.size() >= 28 ? "\n" + QString(28, ' ') : QString()) + o.description + '\n';
     }
+    // The alarms' keys from their table, so that a new one is never missing.
+    QStringList alarmKeys;
+    for (const AlarmSettingSpec& alarm : AlarmSettingSpecs())
+        alarmKeys << alarm.key;
+    const QString lastKey = alarmKeys.takeLast();
+    text += "\n"
+            "Configuration file: group [recorder] with the keys port, log, name, metrics,\n"
+            "events, control and seal-key; group [alarms] with " +
+            alarmKeys.join(", ") + " and " + lastKey +
+            ";\n"
+            "group [notify] with mail-to, escalate-to, escalate-after, remind-every,\n"
+            "command, sendmail and mail-from.\n"
+            "\n";
     text +=
-        "\n"
-        "Configuration file: group [recorder] with the keys port, log, name, metrics,\n"
-        "events, control and seal-key; group [alarms] with high, low, deviation, delay and\n"
-        "communication; group [notify] with mail-to, escalate-to, escalate-after,\n"
-        "remind-every, command, sendmail and mail-from.\n"
-        "\n"
         "Signals: SIGTERM, SIGINT and SIGHUP finish the write in progress and stop;\n"
         "SIGUSR1 acknowledges the active alarms (journaled as by signal).\n"
         "\n"

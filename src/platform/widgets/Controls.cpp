@@ -457,8 +457,10 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 {
     const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, e);
     // Qt clears the highlight on Ctrl with a click or Space on the
-    // highlighted entry; a classic list box keeps it.
-    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+    // highlighted entry, and on a click on the empty part below the
+    // entries; a classic list box keeps it, and so the highlight stays on
+    // the entry whose block is shown.
+    if (!index.isValid() || (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
         return QItemSelectionModel::NoUpdate;
     return command;
 }

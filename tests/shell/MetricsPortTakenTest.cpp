@@ -1,0 +1,69 @@
+// The real harvix started with --metrics on a port another program holds:
+// the window's job is the incubator, so it runs on and says, on standard
+// error and in the journal, that its status page could not be served. A
+// mistyped address is a usage error.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(MetricsPort, TakenPortLeavesTheWindowRunningAndIsSaid)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir dir;
+    const QString journal = dir.filePath("events.log");
+    QProcess harvix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_STATE_HOME", dir.filePath("state"));
+    harvix.setProcessEnvironment(env);
+    harvix.start(HARVIX_PATH, {"--metrics", QString("127.0.0.1:%1").arg(holder.serverPort()), "--events", journal});
+    ASSERT_TRUE(harvix.waitForStarted());
+
+    QElapsedTimer t;
+    t.start();
+    while (!ReadAll(journal).contains("could not be served") && t.elapsed() < 30000 &&
+           harvix.state() == QProcess::Running)
+        QThread::msleep(100);
+    const QByteArray events = ReadAll(journal);
+    EXPECT_TRUE(events.contains(QString("error\tThe status page and metrics could not be served (cannot listen on "
+                                        "127.0.0.1:%1")
+                                    .arg(holder.serverPort())
+                                    .toUtf8()))
+        << events.constData();
+    // Still running a while later: it did not give up.
+    EXPECT_FALSE(harvix.waitForFinished(2000));
+    EXPECT_EQ(harvix.state(), QProcess::Running);
+    harvix.terminate();
+    if (!harvix.waitForFinished(10000))
+        harvix.kill();
+    harvix.waitForFinished();
+    EXPECT_TRUE(harvix.readAllStandardError().contains("harvix: The status page and metrics could not be served"));
+}
+
+TEST(MetricsPort, AMistypedAddressIsAUsageError)
+{
+    QProcess harvix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    harvix.setProcessEnvironment(env);
+    harvix.start(HARVIX_PATH, {"--metrics", "127.0.0.1:notaport"});
+    ASSERT_TRUE(harvix.waitForFinished(30000));
+    EXPECT_EQ(harvix.exitCode(), 2);
+    EXPECT_TRUE(harvix.readAllStandardError().startsWith("harvix: --metrics: "));
+}
+
+}  // namespace
