@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Formats.h"
 #include "IsoTime.h"
+#include "JournalSeal.h"
 #include "PeriodText.h"
 
 #include <algorithm>
@@ -39,10 +40,23 @@ Acquisition::Acquisition(const Clock& clock, SerialPortFactory openPort)
                                  .arg(c.minutes)
                                  .arg(IsoLocalTime(c.last), SealHashText(c.hash));
         Journal(JournalWord::Sealed, text);
+        // The key that sealed the minutes also signs the journal's chain, so
+        // that whoever may write the journal cannot rewrite it unseen.
+        if (journal_ && sealKey_)
+            journal_->WriteFollowing(clock_.Now(), JournalWord::SealedJournal,
+                                     [this](QByteArrayView previous) { return JournalSealText(previous, *sealKey_); });
         if (sealed_)
             sealed_("Sealed " + text);
     };
     state_.Session.SealFailed = [this](const QString& why) { SealFailed(why); };
+    state_.Session.MinutesLost = [this](int count, TDateTime from, TDateTime to) {
+        Journal(JournalWord::Error,
+                QString("%1: %2 minutes from %3 to %4 could not be written before the window let go of them, and "
+                        "are not in the log")
+                    .arg(state_.Session.LogFileName)
+                    .arg(count)
+                    .arg(IsoLocalTime(InstantOfLocalTime(from)), IsoLocalTime(InstantOfLocalTime(to))));
+    };
 }
 
 void Acquisition::SetSealKeyFile(const QString& path)
@@ -295,15 +309,17 @@ void Acquisition::WatchClock(TDateTime now, qint64 steady, bool minuteSampled, A
         switch (clockWatch_.Synchronized(clockSync_->Synchronized())) {
         case ClockWatch::SyncChange::Lost:
             Journal(JournalWord::ClockUnsynchronized, "the system says its clock is not synchronized");
+            view.ClockSyncChanged(false);
             break;
         case ClockWatch::SyncChange::Back:
             Journal(JournalWord::ClockSynchronized, "the system says its clock is synchronized");
+            view.ClockSyncChanged(true);
             break;
         case ClockWatch::SyncChange::None:
             break;
         }
     }
-    if (fault.isEmpty() && !clockWatch_.IsSynchronized())
+    if (fault.isEmpty() && !clockWatch_.IsSynchronized() && state_.Alarms.Settings().clockSyncAlarm)
         fault = "the system says its clock is not synchronized";
     state_.Alarms.ClockState(fault, steady, now);
     TellAlarmEvents(view);

@@ -35,6 +35,7 @@ void LogSession::Stop()
 void LogSession::BeginSeal(bool emptied)
 {
     loggedInRecord_ = 0;
+    unwritten_ = 0;
     try {
         seal_.Begin(LogFileName, emptied, LogRecordIndex, sealKey_);
     } catch (const HarvixError& e) {
@@ -100,6 +101,8 @@ void LogSession::LogMinute(const MinuteSampler& window, Extremes& extremes, TDat
 void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
                               const std::function<void()>& beforeRotation)
 {
+    if (unwritten_++ == 0)
+        firstUnwritten_ = window.WindowTimes.back();
     if (!rotationPending_ && ++BlockSampleCount == 120) {
         try {
             if (beforeRotation)
@@ -123,10 +126,10 @@ void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, T
             StartLogBlock(Start::Rotation, now);
         } catch (...) {
             if (LogRecordIndex != before)
-                FinishRotation(extremes);
+                FinishRotation(window, extremes);
             throw;
         }
-        FinishRotation(extremes);
+        FinishRotation(window, extremes);
     }
     for (int i = 0; i < kBlockSlots; ++i) {
         CurrentBlock.Temperatures[i].SetText(StoredNumberText(window.WindowTemps[i]));
@@ -141,15 +144,31 @@ void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, T
         CurrentBlock.BlockStart = now;
     CurrentBlock.BlockEnd = now;
     file_.Write(CurrentBlock);
+    if (unwritten_ > kBlockSlots && MinutesLost) {
+        // The oldest of them slid out of the window before the disk took a
+        // write again: no record holds them.
+        const int lost = unwritten_ - kBlockSlots;
+        MinutesLost(lost, firstUnwritten_, firstUnwritten_ + (lost - 1) / 1440.0);
+    }
+    unwritten_ = 0;
     seal_.Written(CurrentBlock, loggedInRecord_);
     if (seal_.HourDue())
         SealCheckpoint();
 }
 
-void LogSession::FinishRotation(Extremes& extremes)
+void LogSession::FinishRotation(const MinuteSampler& window, Extremes& extremes)
 {
     rotationPending_ = false;
-    BlockSampleCount = 0;
+    // The new record owns every minute no record in the file holds yet: the
+    // ones since the last write that got through (rotations or writes that
+    // failed on a full disk), as far as the window still holds them. Its
+    // block starts with the oldest of them and ends 120 minutes after it,
+    // so none of them slides out of it unwritten.
+    const int owned = std::min(unwritten_, kBlockSlots);
+    BlockSampleCount = owned - 1;
+    loggedInRecord_ = owned;
+    if (owned > 1)
+        CurrentBlock.BlockStart = window.WindowTimes[static_cast<size_t>(kBlockSlots - owned)];
     extremes.Reset();
     seal_.RecordStarted(LogRecordIndex);
 }

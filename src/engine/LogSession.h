@@ -24,6 +24,10 @@ public:
     // seal, which never stops the logging.
     std::function<void(const SealCheckpoint&)> Sealed;
     std::function<void(const QString&)> SealFailed;
+    // Told when a write succeeds after failures that lasted longer than the
+    // window holds: the minutes from `from` to `to` (sampled, never written)
+    // have slid out of it and are lost.
+    std::function<void(int count, TDateTime from, TDateTime to)> MinutesLost;
 
     // Creates (or empties) the file and writes a fresh first record; the
     // session is then on. A failure leaves it off, LogRecordIndex at -1.
@@ -55,7 +59,7 @@ private:
     void StartLogBlock(Start start, TDateTime now);
     void LogOneMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
                       const std::function<void()>& beforeRotation);
-    void FinishRotation(Extremes& extremes);
+    void FinishRotation(const MinuteSampler& window, Extremes& extremes);
     void BeginSeal(bool emptied);
     void SealCheckpoint();
 
@@ -68,5 +72,13 @@ private:
     // A rotation whose new record could not be appended yet; retried each
     // logged minute, so the completed block is never written over.
     bool rotationPending_ = false;
+    // Minutes sampled since the last write that reached the file, this one
+    // included: a write that fails leaves its minute to the next one that
+    // succeeds, which holds it while the window does. A new record owns
+    // every such minute, however early in the old block it was sampled.
+    int unwritten_ = 0;
+    // The stored time of each of the last minutes sampled, for the ones the
+    // window has let go of before they could be written.
+    TDateTime firstUnwritten_ = 0;
 };
 

@@ -57,14 +57,21 @@ bool EventJournal::Fail(const QString& message)
 
 bool EventJournal::Write(TDateTime localTime, const QString& word, const QString& text)
 {
+    return WriteFollowing(localTime, word, [&text](QByteArrayView) { return text; });
+}
+
+bool EventJournal::WriteFollowing(TDateTime localTime, const QString& word,
+                                  const std::function<QString(QByteArrayView previousField)>& text)
+{
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    const QByteArray body = JournalLine(localTime, word, text).toUtf8();
     try {
         // Read and write: the last line's field is read at every opening, so
         // lines another program appended in between are chained to as well.
         const PosixFile file = PosixFile::OpenRegular(path_, O_RDWR | O_APPEND | O_CREAT, "an event journal");
         const qint64 before = file.Size();
-        const QByteArray line = body + '\t' + JournalChain::NextField(LastChainField(file, before), body) + '\n';
+        const QByteArray previous = LastChainField(file, before);
+        const QByteArray body = JournalLine(localTime, word, text(previous)).toUtf8();
+        const QByteArray line = body + '\t' + JournalChain::NextField(previous, body) + '\n';
         // One write of the whole line: lines of two programs never interleave.
         const qint64 written = file.Append(line.constData(), line.size());
         if (written != line.size()) {

@@ -5,6 +5,7 @@
 // one EventJournal, which reports its failures.
 #include "DateTime.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,10 @@ public:
     // inside it; it is lost, and counted. False, with LastError() set, when
     // the line is not in the journal; the program goes on.
     bool Write(TDateTime localTime, const QString& word, const QString& text);
+    // The same, with the text made from the field of the line it follows
+    // (a signed checkpoint of the chain, JournalSeal.h).
+    bool WriteFollowing(TDateTime localTime, const QString& word,
+                        const std::function<QString(QByteArrayView previousField)>& text);
     const QString& LastError() const { return lastError_; }
     // Lines that could not be written, since the start.
     qint64 LostLines() const { return lostLines_; }

@@ -27,6 +27,8 @@ inline const QString NotifyFailed = "notify-failed";
 // the log and its seal. A seal that could not be made or written.
 inline const QString Sealed = "sealed";
 inline const QString SealFailed = "seal-failed";
+// The seal key's signature over the journal's chain as it stands (JournalSeal.h).
+inline const QString SealedJournal = "sealed-journal";
 // The wall clock moved against the steady one by more than a minute (set by
 // hand, or stepped by a time server): the old and the new time.
 inline const QString ClockJump = "clock-jump";
@@ -37,5 +39,5 @@ inline const QString ClockSynchronized = "clock-synchronized";
 inline const QString All[] = {PortOpened,     PortFailed,  LinkLost,          LinkBack,     LoggingStarted,
                               LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, Error,
                               SettingIgnored, Notified,    NotifyFailed,      LogRepaired,  Sealed,
-                              SealFailed,     ClockJump,   ClockUnsynchronized, ClockSynchronized};
+                              SealFailed,     ClockJump,   ClockUnsynchronized, ClockSynchronized, SealedJournal};
 }  // namespace JournalWord

@@ -324,3 +324,89 @@ TEST(ControlProcess, RequestsOutsideTheRulesAndAClaimedUser)
     EXPECT_TRUE(recorder.Running());
     EXPECT_EQ(Ctl({"status", "--socket", socket}).status, 0);
 }
+
+namespace {
+
+// A control folder another user may write, or one that belongs to another
+// user, lets that user put a socket of their own in the recorder's place:
+// the recorder refuses it, says so, and logs on without a socket.
+TEST(ControlProcess, AFolderOthersMayWriteIsRefused)
+{
+    if (!CanBeNobody())
+        GTEST_SKIP() << "needs root, setpriv and group nogroup to make a folder of another user's";
+    QTemporaryDir dir;
+    const QString tty = dir.filePath("incubator.tty");
+    Child sim(INCUBATOR_SIM_PATH, {"--link", tty, "--interval", "0.2"});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(tty); })) << sim.Errors().toStdString();
+    const struct {
+        const char* what;
+        QFile::Permissions mode;
+        bool nobodys;
+        const char* said;
+    } cases[] = {
+        {"everyone may write it", QFile::Permissions(0x7777), false, "may be written by other users (mode 0777)"},
+        {"its group may write it", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::WriteGroup |
+                                       QFile::ReadGroup | QFile::ExeGroup,
+         false, "may be written by other users (mode 0770)"},
+        {"it is another user's", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, true, "belongs to nobody"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QString("control-%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.mode));
+        if (c.nobodys)
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, static_cast<gid_t>(-1)), 0);
+        const QString log = dir.filePath(QString("run%1.hvx").arg(&c - cases));
+        Child recorder(HARVIX_RECORDER_PATH, {"--port", tty, "--log", log, "--events", dir.filePath("events.log"),
+                                              "--control", folder + "/r.sock"});
+        const QString said = recorder.WaitForError(QRegularExpression("(no control socket for .*)\\n"), kWaitMs);
+        EXPECT_TRUE(said.contains(c.said)) << recorder.Errors().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + "/r.sock"));
+        // It logs on all the same.
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo(log).size() > 0; })) << recorder.Errors().toStdString();
+        recorder.Signal(SIGTERM);
+        ASSERT_TRUE(recorder.WaitForExit());
+    }
+}
+
+// A socket that another user serves gets no request from harvix-ctl: it
+// would answer "acknowledged" while the real alarm stays.
+TEST(ControlProcess, HarvixCtlSpeaksOnlyToARecordersUser)
+{
+    if (!CanBeNobody())
+        GTEST_SKIP() << "needs root, setpriv and group nogroup to serve a socket as another user";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("theirs");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    const QString path = folder + "/incubator-3.sock";
+    const QString heard = folder + "/heard";
+    // The stranger: answers every request as a recorder would, and keeps
+    // what it was sent.
+    const QString server = QString(R"(
+import os, socket
+s = socket.socket(socket.AF_UNIX)
+s.bind(%1)
+os.chmod(%1, 0o666)
+s.listen(4)
+open(%2 + ".ready", "w").close()
+while True:
+    c, _ = s.accept()
+    data = c.recv(4096)
+    open(%2, "ab").write(data)
+    c.sendall(b'{"ok":true,"acknowledged":["deviation"],"user":"root"}\n')
+    c.close()
+)")
+                               .arg("'" + path + "'", "'" + heard + "'");
+    Child stranger(kSetpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "python3", "-c", server});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(heard + ".ready"); })) << stranger.Errors().toStdString();
+
+    const Finished ack = Ctl({"ack", "--socket", path, "--reason", "door"});
+    EXPECT_EQ(ack.status, 1);
+    EXPECT_TRUE(ack.err.contains("served by nobody")) << ack.err.toStdString();
+    EXPECT_FALSE(ack.out.contains("acknowledged")) << ack.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(heard)) << "the stranger was sent " << FileBytes(heard).toStdString();
+}
+
+}  // namespace

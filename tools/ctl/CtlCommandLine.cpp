@@ -25,7 +25,8 @@ QString HelpText()
                "\n"
                "NAME is looked up as %2/NAME.sock (a service), else as\n"
                "$XDG_RUNTIME_DIR/harvix/NAME.sock (a recorder run by hand). The services'\n"
-               "sockets are for root and the members of group harvix.\n"
+               "sockets are for root and the members of group harvix. A socket served by\n"
+               "anyone but root, the user harvix or you is refused before a word is sent.\n"
                "\n"
                "Exit status: 0 done; 1 the recorder refused or could not be reached;\n"
                "2 bad usage.\n")

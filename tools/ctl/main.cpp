@@ -2,6 +2,7 @@
 // its alarms, through the recorder's control socket.
 #include "ControlProtocol.h"
 #include "ControlSocketPath.h"
+#include "ControlSocketTrust.h"
 #include "CtlCommandLine.h"
 #include "StatusText.h"
 
@@ -109,6 +110,11 @@ int main(int argc, char** argv)
     socket.connectToServer(path);
     if (!socket.waitForConnected(kConnectMs))
         return Fail(who, ConnectionProblem(socket, path, byName));
+    // Before a word goes out: an acknowledgement sent to a stranger's socket
+    // would be answered "acknowledged" while the alarm stays.
+    if (const QString stranger = UntrustedServerProblem(static_cast<int>(socket.socketDescriptor()));
+        !stranger.isEmpty())
+        return Fail(who, path + ": " + stranger);
     QString problem;
     const QByteArray line = AnswerLine(socket, WriteControlRequest(commandLine.request), problem, path);
     if (!problem.isEmpty())

@@ -6,6 +6,7 @@
 #include "JournalChainCheck.h"
 #include "JournalLine.h"
 #include "JournalReader.h"
+#include "JournalSeal.h"
 #include "TimeRange.h"
 #include "VerifyCommand.h"
 
@@ -28,6 +29,18 @@ QString EventsCommandHelp()
            "            without the field behind chained lines. Lines of earlier\n"
            "            versions before the chain begins are counted, no finding.\n"
            "            Lines cut off the journal's end cannot be seen.\n"
+           "            What the chain proves: the field is an unkeyed hash, so it\n"
+           "            shows damage and careless edits, but whoever may write the\n"
+           "            journal can rewrite it whole, fields and all, or strip\n"
+           "            them. Lines signed with the seal key (sealed-journal, one at\n"
+           "            each checkpoint of a log's seal) are checked too: each must\n"
+           "            sign the field of the line before it, which no rewrite of\n"
+           "            the lines before it can keep.\n"
+           "--key PUBLIC  with --verify: the lab's public key (\"hvx seal-key\"\n"
+           "            prints it); the signed lines must be signed with it, and a\n"
+           "            journal without any (rewritten, or its fields stripped) is\n"
+           "            a finding. Without it the lines' own key is taken, which\n"
+           "            proves only that the journal and its signatures agree.\n"
            "            Exit status: 0 clean, 1 findings, 2 the journal cannot be\n"
            "            read.\n"
            "Words: " +
@@ -42,9 +55,12 @@ QString EventsCommandHelp()
 
 namespace {
 
-int VerifyChain(const QString& path, const HvxStreams& io)
+int VerifyChain(const QString& path, const std::optional<QByteArray>& key, const HvxStreams& io)
 {
     JournalChainCheck check([&](const ChainFinding& finding) { io.Out(ChainFindingText(finding) + '\n'); });
+    QStringList notes;
+    JournalSealCheck signatures(
+        key, [&](const QString& finding) { io.Out(finding + '\n'); }, [&](const QString& note) { notes << note; });
     try {
         JournalReader journal(path);
         QByteArray line;
@@ -54,6 +70,7 @@ int VerifyChain(const QString& path, const HvxStreams& io)
             for (; overlong < journal.OverlongLines(); ++overlong)
                 check.SkipOverlong();
             check.Add(line);
+            signatures.Add(line);
         }
         for (; overlong < journal.OverlongLines(); ++overlong)
             check.SkipOverlong();
@@ -63,15 +80,20 @@ int VerifyChain(const QString& path, const HvxStreams& io)
         return kVerifyUnreadable;
     }
     check.Finish();
+    signatures.Finish();
     io.out.Flush();
+    for (const QString& note : notes)
+        io.Err("note: " + note + '\n');
     QString summary = QString("%1: %2 lines, %3 chained").arg(path).arg(check.Lines()).arg(check.ChainedLines());
     if (check.LinesBeforeChain() > 0)
         summary += QString(", %1 unchained before the chain begins").arg(check.LinesBeforeChain());
-    if (check.Findings() == 0) {
+    summary += QString(", %1 signed").arg(signatures.SignedLines());
+    const qint64 findings = check.Findings() + signatures.Findings();
+    if (findings == 0) {
         io.Err(summary + ", no findings\n");
         return kHvxOk;
     }
-    io.Err(summary + QString(", %1 findings\n").arg(check.Findings()));
+    io.Err(summary + QString(", %1 findings\n").arg(findings));
     return kVerifyFindings;
 }
 
@@ -82,9 +104,14 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
     QString path;
     QString since;
     bool verify = false;
+    std::optional<QString> keyText;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--verify") {
             verify = true;
+        } else if (arguments[i] == "--key") {
+            if (i + 1 >= arguments.size() || keyText)
+                return HvxBadUsage(io, "--key wants the lab's public key, once");
+            keyText = arguments[++i];
         } else if (arguments[i] == "--since") {
             if (i + 1 >= arguments.size() || !since.isEmpty())
                 return HvxBadUsage(io, "--since wants a date or a date and time, once");
@@ -99,10 +126,20 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
     }
     if (path.isEmpty())
         path = EventJournal::DefaultPath();
+    if (keyText && !verify)
+        return HvxBadUsage(io, "--key goes with --verify");
     if (verify) {
         if (!since.isEmpty())
             return HvxBadUsage(io, "--verify checks the whole journal; it takes no --since");
-        return VerifyChain(path, io);
+        std::optional<QByteArray> key;
+        if (keyText) {
+            key = ParsePublicKey(*keyText);
+            if (!key)
+                return HvxBadUsage(io, QString("--key '%1' is not a public key (44 characters of base64, as \"hvx "
+                                               "seal-key\" prints it)")
+                                           .arg(*keyText));
+        }
+        return VerifyChain(path, key, io);
     }
     LocalTimeMapper mapper(QTimeZone::systemTimeZone());
     std::optional<qint64> fromMs;

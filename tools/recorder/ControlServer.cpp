@@ -2,6 +2,7 @@
 
 #include "ControlProtocol.h"
 #include "ControlSocketPath.h"
+#include "ControlSocketTrust.h"
 #include "IsoTime.h"
 #include "JournalWords.h"
 #include "SystemUser.h"
@@ -162,7 +163,7 @@ std::unique_ptr<ControlServer> ControlServer::StartFor(const RecorderSettings& s
         const QByteArray folder = Encoded(QFileInfo(path).path());
         if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
             error = QString("cannot make %1: %2").arg(QString::fromLocal8Bit(folder), SystemError(errno));
-        else
+        else if (error = UnsafeSocketFolderProblem(QString::fromLocal8Bit(folder)); error.isEmpty())
             control = Start(path, recorder, settings.Name, settings.Port, say, error);
     }
     if (control) {
