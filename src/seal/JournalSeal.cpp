@@ -3,6 +3,8 @@
 #include "JournalChain.h"
 #include "Sodium.h"
 
+#include <QList>
+
 #include <sodium.h>
 
 namespace {
