@@ -6,6 +6,8 @@
 #include "JournalSeal.h"
 #include "PeriodText.h"
 
+#include <QSysInfo>
+
 #include <algorithm>
 
 namespace {
@@ -32,13 +34,13 @@ void AppendWithin(AcquisitionView& view, int limit, const QString& line)
 Acquisition::Acquisition(const Clock& clock, SerialPortFactory openPort)
     : clock_(clock), openPort_(std::move(openPort)), notifier_(clock)
 {
+    // The window's seal names the computer, as its metrics do; a recorder
+    // names its incubator.
+    state_.Session.SetSealIncubator(QSysInfo::machineHostName());
     state_.Alarms.SetSink([this](const AlarmMonitor::Event& e) { alarmEvents_.push_back(e); });
     state_.Session.Sealed = [this](const SealCheckpoint& c) {
         sealFailure_.clear();
-        const QString text = QString("%1: %2 minutes to %3, hash %4")
-                                 .arg(state_.Session.LogFileName)
-                                 .arg(c.minutes)
-                                 .arg(IsoLocalTime(c.last), SealHashText(c.hash));
+        const QString text = SealWitnessText(state_.Session.LogFileName, c);
         Journal(JournalWord::Sealed, text);
         // The key that sealed the minutes also signs the journal's chain, so
         // that whoever may write the journal cannot rewrite it unseen.

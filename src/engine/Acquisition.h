@@ -108,6 +108,8 @@ public:
     // nothing. A key that cannot be read or made is journaled once, and the
     // logging goes on unsealed.
     void SetSealKeyFile(const QString& path);
+    // The incubator's name in the seal's checkpoints (the host name unless set).
+    void SetSealIncubator(const QString& name) { state_.Session.SetSealIncubator(name); }
     // Hears each checkpoint of the seal, and each failure to seal, as one
     // line, for a log outside the
     // program's own files (the recorder's standard error, the system's

@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "MinuteSampler.h"
 #include "Reading.h"
+#include "SealStepCheck.h"
 #include "StoredNumber.h"
 
 void LogSession::Create(const QString& path, TDateTime now)
@@ -16,6 +17,10 @@ void LogSession::Create(const QString& path, TDateTime now)
 
 void LogSession::Continue(const QString& path, TDateTime now)
 {
+    // A sidecar that would change what the seal holds is no power cut's.
+    file_.SetRepairGuard([path](qint64 index, const QByteArray& current, const QByteArray& repaired) {
+        return SealedContentChange(SealPathOf(path), index, current, repaired);
+    });
     LogFileName = path;
     LogRecordIndex = -1;
     StartLogBlock(Start::ExistingFile, now);
@@ -25,8 +30,12 @@ void LogSession::Continue(const QString& path, TDateTime now)
 
 void LogSession::Stop()
 {
-    if (LoggingOn)
+    // The record is never written again: a session that goes on with the
+    // log appends a new one.
+    if (LoggingOn) {
+        seal_.CloseRecord();
         SealCheckpoint();
+    }
     seal_.End();
     LoggingOn = false;
     file_.Close();
@@ -37,7 +46,7 @@ void LogSession::BeginSeal(bool emptied)
     loggedInRecord_ = 0;
     unwritten_ = 0;
     try {
-        seal_.Begin(LogFileName, emptied, LogRecordIndex, sealKey_);
+        seal_.Begin(LogFileName, emptied, LogRecordIndex, sealKey_, sealIncubator_);
     } catch (const HarvixError& e) {
         seal_.End();
         if (SealFailed)
@@ -111,7 +120,8 @@ void LogSession::LogOneMinute(const MinuteSampler& window, Extremes& extremes, T
             // The list is a view; the rotation goes on without it.
         }
         rotationPending_ = true;
-        // The block is complete: its minutes are sealed with it.
+        // The block is complete and never written again: it is sealed whole.
+        seal_.CloseRecord();
         SealCheckpoint();
         loggedInRecord_ = 0;
     }

@@ -20,6 +20,9 @@ public:
     // Seals the minutes of the sessions started from now on with `key` (see
     // LogSeal.h); none without one. The key must outlive the sessions.
     void SetSealKey(const SealKeyPair* key) { sealKey_ = key; }
+    // The incubator's name that each checkpoint of the seal carries.
+    void SetSealIncubator(const QString& name) { sealIncubator_ = name; }
+    const QString& SealLogId() const { return seal_.LogId(); }
     // Told of each checkpoint appended to the seal, and of each failure to
     // seal, which never stops the logging.
     std::function<void(const SealCheckpoint&)> Sealed;
@@ -65,6 +68,7 @@ private:
 
     SessionLog file_;
     const SealKeyPair* sealKey_ = nullptr;
+    QString sealIncubator_;
     LogSeal seal_;
     // Minutes logged into the current record, counted from the minute its
     // rotation began: they lie in its newest slots.

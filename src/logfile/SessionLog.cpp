@@ -35,7 +35,8 @@ PosixFile OpenExisting(const QString& path)
 
 // A record whose rewrite a crash cut short, completed from the sidecar: the
 // journal's words for it, or nothing when no record needed it.
-std::optional<QString> CompleteCutRewrite(const PosixFile& file, const QString& path)
+std::optional<QString> CompleteCutRewrite(const PosixFile& file, const QString& path,
+                                         const SessionLog::RepairGuard& guard)
 {
     const std::optional<RecordRewrite> rewrite = ReadSidecar(path);
     if (!rewrite || rewrite->index >= file.Size() / kLogRecordSize)
@@ -45,6 +46,14 @@ std::optional<QString> CompleteCutRewrite(const PosixFile& file, const QString& 
     if (file.ReadAt(record.data(), kLogRecordSize, offset) != kLogRecordSize ||
         !RewriteLeftUnfinished(*rewrite, record.constData()))
         return std::nullopt;
+    // A sidecar is only a file beside the log: one that would rewrite what
+    // the seal holds is no power cut's, and is not followed.
+    if (guard)
+        if (const QString refusal = guard(rewrite->index, record, rewrite->after); !refusal.isEmpty())
+            return QString("%1, record %2: the sidecar %3 was not followed: %4; the record is left as it is")
+                .arg(path)
+                .arg(rewrite->index)
+                .arg(SidecarPath(path), refusal);
     file.WriteAt(rewrite->after.constData(), kLogRecordSize, offset);
     file.SyncData();
     return SidecarRepairText(path, *rewrite);
@@ -114,7 +123,7 @@ void SessionLog::Continue(const QString& path, const TLogBlock& block)
     try {
         if (const auto mend = MendTrailingFragment(file, path))
             repairs_ << FragmentMendText(path, *mend);
-        if (const auto completed = CompleteCutRewrite(file, path))
+        if (const auto completed = CompleteCutRewrite(file, path, repairGuard_))
             repairs_ << *completed;
         const qint64 size = file.Size();
         const QByteArray bytes = SerializeLogBlock(block);

@@ -20,6 +20,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 #include <sys/types.h>
 
 class ELogReplaced : public HarvixError {
@@ -40,6 +42,12 @@ public:
     // crash completed; a file that is no log raises ENotALog, and is left as
     // it is.
     void Continue(const QString& path, const TLogBlock& block);
+    // Asked before Continue completes a cut rewrite of record `index` from
+    // `current` to `repaired`: a reason to leave the record as it is (it
+    // would change what the log's seal holds), or empty to go on.
+    using RepairGuard =
+        std::function<QString(qint64 index, const QByteArray& current, const QByteArray& repaired)>;
+    void SetRepairGuard(RepairGuard guard) { repairGuard_ = std::move(guard); }
     // Writes `block` behind the file's whole records; it becomes the current
     // record. A write that fails leaves no part of it in the file. When the bytes are in the file but could not be synced, the
     // record still counts as appended (Index() moves) and the error is raised:
@@ -68,6 +76,7 @@ private:
     // Writes `record` at `size`, the end of the whole records, or nothing.
     static void AppendWhole(const PosixFile& file, const QByteArray& record, qint64 size);
 
+    RepairGuard repairGuard_;
     LogLock lock_;
     QStringList repairs_;
     QString path_;

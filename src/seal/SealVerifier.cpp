@@ -5,10 +5,12 @@
 #include "JournalReader.h"
 #include "LogRecordReader.h"
 #include "SealLine.h"
+#include "SealStepCheck.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <map>
 #include <set>
@@ -23,10 +25,6 @@
 // would cost a ten-year log more than its hashing.
 
 namespace {
-struct NumberedCheckpoint {
-    qint64 line = 0;
-    SealCheckpoint checkpoint;
-};
 
 QString Count(qint64 n) { return QLocale(QLocale::English).toString(n); }
 
@@ -52,13 +50,6 @@ int SealedEndSlot(const char* record, const SealCheckpoint& last)
     return kBlockSlots - 1;
 }
 
-// One pass of the log against the checkpoints.
-struct ChainResult {
-    std::vector<QString> findings;
-    std::set<qint64> differing;   // lines whose value the log does not give
-    std::set<qint64> chainEnds;   // the last line of each chain
-    qint64 sealedMinutes = 0;
-};
 
 // Where a record's part of a chain starts: nothing for a chain's first
 // record, else the checkpoint before it, taken as it says. Each record is
@@ -194,7 +185,9 @@ private:
     qint64 laterDiffering_ = 0, lastDifferingLine_ = 0;
 };
 
-ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckpoint>& lines)
+// `until`: the first record of the seal's second-construction chains, which
+// the first construction's lines never reach.
+ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckpoint>& lines, qint64 until)
 {
     ChainResult result;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -223,7 +216,7 @@ ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckp
     auto next = byRecord.begin();
     while (const char* bytes = log.Next()) {
         const qint64 index = log.Index();
-        if (next == byRecord.end())
+        if (next == byRecord.end() || index >= until)
             break;
         if (next->first != index) {
             // A crash before the record's first checkpoint: the chain went
@@ -254,7 +247,7 @@ ChainResult CheckChains(const QString& logPath, const std::vector<NumberedCheckp
                                       .arg(log.RecordCount() - 1)
                                       .arg(last.record)
                                       .arg(Count(last.minutes), IsoLocalTime(last.last)));
-    } else if (const qint64 unsealed = log.RecordCount() - 1 - last.record; unsealed > 0) {
+    } else if (const qint64 unsealed = std::min(log.RecordCount(), until) - 1 - last.record; unsealed > 0) {
         result.findings.push_back(QString("%1 records after the last checkpoint (record %2, %3) are not sealed")
                                       .arg(unsealed)
                                       .arg(last.record)
@@ -283,6 +276,10 @@ QString SealSummary::Text() const
         return "not sealed";
     QString text = QString("sealed: %1 minutes in %2 checkpoints, key %3")
                        .arg(Count(sealedMinutes), Count(checkpoints), keyId);
+    if (!incubator.isEmpty())
+        text += ", incubator " + incubator;
+    if (!logId.isEmpty())
+        text += ", log " + logId.left(8);
     if (findings > 0)
         return text + QString(", %1 findings").arg(Count(findings));
     return text + (keyGiven ? ", verified" : ", verified against the seal's own key");
@@ -290,7 +287,8 @@ QString SealSummary::Text() const
 
 SealVerifier::SealVerifier(Say finding, Say note) : finding_(std::move(finding)), note_(std::move(note)) {}
 
-SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QByteArray>& publicKey)
+SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QByteArray>& publicKey,
+                                 const SealExpectations& expect)
 {
     SealSummary summary;
     summary.keyGiven = publicKey.has_value();
@@ -336,9 +334,17 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
             }
             if (!lines.empty()) {
                 const SealCheckpoint& before = lines.back().checkpoint;
-                const bool sameChain = c.firstRecord == before.firstRecord;
-                const bool inOrder = sameChain ? c.minutes > before.minutes && c.record >= before.record
-                                               : c.firstRecord > before.record;
+                const bool sameChain = c.firstRecord == before.firstRecord && c.version == before.version;
+                // A second-construction line may close a record without a
+                // new minute; it never closes one twice, nor one before the
+                // line before it; a first-construction line never follows one.
+                const bool closing = c.version == 2 && c.closesFirst >= 0;
+                const bool inOrder =
+                    c.version >= before.version &&
+                    (sameChain ? (c.minutes > before.minutes || (closing && c.minutes == before.minutes)) &&
+                                     c.record >= before.record &&
+                                     (!closing || (c.closesFirst >= before.record && c.closesFirst > before.closesLast))
+                               : c.firstRecord > before.record);
                 if (!inOrder) {
                     found(QString("seal line %1 is out of order: %2 minutes up to record %3 after %4 minutes up "
                                   "to record %5")
@@ -353,8 +359,15 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
             // A ten-year seal has 87,600 lines: they share one key and one
             // zone text, and their signatures are read again where checked.
             c.publicKey = reference;
-            if (!lines.empty() && lines.back().checkpoint.zone == c.zone)
-                c.zone = lines.back().checkpoint.zone;
+            if (!lines.empty()) {
+                const SealCheckpoint& before = lines.back().checkpoint;
+                if (before.zone == c.zone)
+                    c.zone = before.zone;
+                if (before.logId == c.logId)
+                    c.logId = before.logId;
+                if (before.incubator == c.incubator)
+                    c.incubator = before.incubator;
+            }
             c.signature.clear();
             lines.push_back({number, std::move(c)});
         }
@@ -364,11 +377,40 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
         return summary;
     }
 
+    // The second construction names the log and its incubator.
+    for (const NumberedCheckpoint& n : lines) {
+        const SealCheckpoint& c = n.checkpoint;
+        if (c.version != 2)
+            continue;
+        if (summary.logId.isEmpty()) {
+            summary.logId = c.logId;
+            summary.incubator = c.incubator;
+        } else if (c.logId != summary.logId) {
+            found(QString("seal line %1 names another log (%2) than the lines before it (%3): the seals of two logs "
+                          "were put together")
+                      .arg(n.line)
+                      .arg(c.logId, summary.logId));
+        }
+    }
+    if (!expect.incubator.isEmpty() && !summary.logId.isEmpty() && summary.incubator != expect.incubator)
+        found(QString("the seal is of incubator \"%1\", not of \"%2\"").arg(summary.incubator, expect.incubator));
+
     // The log against the checkpoints; a line whose signature fails where it
     // is checked is named and left out, and the log checked again without it.
     ChainResult result;
     while (!lines.empty()) {
-        result = CheckChains(logPath, lines);
+        std::vector<NumberedCheckpoint> first, second;
+        for (const NumberedCheckpoint& n : lines)
+            (n.checkpoint.version == 2 ? second : first).push_back(n);
+        const qint64 until = second.empty() ? std::numeric_limits<qint64>::max() : second.front().checkpoint.firstRecord;
+        result = first.empty() ? ChainResult{} : CheckChains(logPath, first, until);
+        if (!second.empty()) {
+            ChainResult later = CheckStepChains(logPath, second);
+            result.findings.insert(result.findings.end(), later.findings.begin(), later.findings.end());
+            result.differing.insert(later.differing.begin(), later.differing.end());
+            result.chainEnds.insert(later.chainEnds.begin(), later.chainEnds.end());
+            result.sealedMinutes = later.sealedMinutes;
+        }
         std::set<qint64> wanted = result.chainEnds;
         wanted.insert(result.differing.begin(), result.differing.end());
         const std::set<qint64> forged = ForgedLines(sealPath, wanted);
@@ -393,5 +435,28 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
     for (const QString& finding : result.findings)
         found(finding);
     summary.sealedMinutes = result.sealedMinutes;
+    std::optional<SealWitness> w;
+    if (expect.witnesses && !summary.logId.isEmpty()) {
+        if (const auto it = expect.witnesses->find(summary.logId); it != expect.witnesses->end())
+            w = it->second;
+        else
+            note_(QString("the journal names no checkpoint of this log (%1)").arg(summary.logId));
+    }
+    if (w) {
+        // The journal saw this checkpoint written: a seal without it, or
+        // with another in its place, was cut or changed at its end together
+        // with the log.
+        const auto same = std::find_if(lines.begin(), lines.end(), [&](const NumberedCheckpoint& n) {
+            return n.checkpoint.version == 2 && n.checkpoint.minutes == w->minutes;
+        });
+        if (same == lines.end())
+            found(QString("the journal witnessed a checkpoint of %1 minutes (hash %2) that the seal does not hold: "
+                          "the log and its seal were cut short or changed at their end")
+                      .arg(Count(w->minutes), SealHashText(w->hash)));
+        else if (same->checkpoint.hash != w->hash)
+            found(QString("seal line %1 is not the checkpoint of %2 minutes that the journal witnessed (hash %3)")
+                      .arg(same->line)
+                      .arg(Count(w->minutes), SealHashText(w->hash)));
+    }
     return summary;
 }

@@ -7,9 +7,23 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
+#include "SealLine.h"
+
+// What the caller knows of the log beside its seal.
+struct SealExpectations {
+    // The incubator the log is said to be of; empty for any.
+    QString incubator;
+    // The journal's last witness of a checkpoint (JournalWord::Sealed) of
+    // each log it names, by log id: the seal must still hold this log's.
+    std::optional<std::map<QString, SealWitness>> witnesses;
+};
+
 struct SealSummary {
+    QString logId;              // the log's id, as the seal names it
+    QString incubator;          // and the incubator
     qint64 sealedMinutes = 0;   // minutes the seal's last good checkpoints cover
     qint64 checkpoints = 0;     // good lines
     QString keyId;              // the key the seal is signed with ("" for none)
@@ -29,7 +43,8 @@ public:
 
     // Raises the file error of a log that cannot be read; a seal that is
     // missing or cannot be read is a finding.
-    SealSummary Verify(const QString& logPath, const std::optional<QByteArray>& publicKey);
+    SealSummary Verify(const QString& logPath, const std::optional<QByteArray>& publicKey,
+                       const SealExpectations& expect = {});
 
 private:
     Say finding_, note_;

@@ -5,6 +5,7 @@
 #include "MinuteSampler.h"
 #include "Reading.h"
 #include "SealLine.h"
+#include "RecordSidecar.h"
 #include "SealVerifier.h"
 
 #include <QFile>
@@ -39,7 +40,12 @@ struct ProgramRun {
     MinuteSampler window;
     Extremes extremes;
     LogSession session;
-    ProgramRun(const SealKeyPair& key) { session.SetSealKey(&key); window.LastMinute = 60; }  // no minute of an hour: the first tick samples
+    ProgramRun(const SealKeyPair& key)
+    {
+        session.SetSealKey(&key);
+        session.SetSealIncubator("incubator-3");
+        window.LastMinute = 60;  // no minute of an hour: the first tick samples
+    }
 };
 
 struct Verdict {
@@ -138,8 +144,10 @@ TEST_F(SealedLog, EveryLoggedMinuteIsSealedOnceAndChecksClean)
     EXPECT_TRUE(v.findings.empty()) << v.Text();
     EXPECT_EQ(v.summary.sealedMinutes, 210);
     EXPECT_EQ(v.summary.checkpoints, 4);
-    EXPECT_EQ(v.summary.Text(), QString("sealed: 210 minutes in 4 checkpoints, key %1, verified")
-                                    .arg(PublicKeyId(key.publicKey)));
+    EXPECT_EQ(v.summary.Text(), QString("sealed: 210 minutes in 4 checkpoints, key %1, incubator incubator-3, log %2, "
+                                        "verified")
+                                    .arg(PublicKeyId(key.publicKey), v.summary.logId.left(8)));
+    EXPECT_EQ(v.summary.logId.size(), 32);
     // Without the lab's key the check says what it proves.
     const Verdict own = Check(std::nullopt);
     EXPECT_TRUE(own.findings.empty()) << own.Text();
@@ -188,6 +196,24 @@ TEST_F(SealedLog, EveryTamperingIsNamed)
         {"a seal line edited", [&](QByteArray&, QList<QByteArray>& s) { s[0].replace("n=60", "n=61"); },
          "seal line 1: its signature does not match"},
         {"the seal removed", [&](QByteArray&, QList<QByteArray>& s) { s.clear(); }, "holds no checkpoint"},
+        // A sealed record is sealed whole: a minute made up in a slot no
+        // minute was logged into, and its extremes.
+        {"a minute made up in an empty slot",
+         [&](QByteArray& l, QList<QByteArray>&) {
+             const QByteArray text("\x05" "36.80", 6);
+             l.replace(slotAt(0, LogRecordLayout::TemperatureSlot(0)), 6, text);
+             l.replace(slotAt(0, LogRecordLayout::SetpointSlot(0)), 6, QByteArray("\x05" "37.00", 6));
+             WriteLittleEndianDouble(ReadLittleEndianDouble(l.constData() + slotAt(0, LogRecordLayout::SampleTime(1))) -
+                                         1.0 / 1440,
+                                     l.data() + slotAt(0, LogRecordLayout::SampleTime(0)));
+         },
+         "record 0: its minutes from 2026-12-16T10:01:30+01:00 to 2026-12-16T11:59:30+01:00, its extremes or its "
+         "period differ from what was sealed (seal line 2)"},
+        {"a record's highest temperature changed",
+         [&](QByteArray& l, QList<QByteArray>&) {
+             WriteLittleEndianDouble(39.5, l.data() + slotAt(1, LogRecordLayout::MaxTemp));
+         },
+         "record 1: its minutes from"},
     };
     for (const Case& c : cases) {
         QByteArray l = log;
@@ -322,6 +348,93 @@ TEST_F(SealedLog, ALogWithoutAKeyHasNoSealAndAnOldLogGetsOneFromItsNextRecord)
     ASSERT_EQ(v.notes.size(), 1u);
     EXPECT_EQ(v.notes[0], "records 0 to 0 were logged before the seal began");
     EXPECT_EQ(v.summary.sealedMinutes, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// A log and seal of one incubator shown as another's, and a log cut short at
+// its end together with its seal: the seal names its incubator and log, and
+// the journal's witness of the last checkpoint holds what was cut.
+TEST_F(SealedLog, ASealBelongsToOneLogOfOneIncubator)
+{
+    std::vector<SealCheckpoint> witnessed;
+    {
+        ProgramRun run(key);
+        Start(run, true);
+        run.session.Sealed = [&](const SealCheckpoint& c) { witnessed.push_back(c); };
+        Log(run, 210);
+        run.session.Stop();
+    }
+    ASSERT_EQ(witnessed.size(), 4u);
+    const auto verify = [&](const SealExpectations& expect) {
+        Verdict v;
+        SealVerifier verifier([&](const QString& f) { v.findings.push_back(f); },
+                              [&](const QString& n) { v.notes.push_back(n); });
+        v.summary = verifier.Verify(path, key.publicKey, expect);
+        return v;
+    };
+    SealExpectations asItIs;
+    asItIs.incubator = "incubator-3";
+    const SealWitness last{witnessed.back().minutes, witnessed.back().hash, witnessed.back().logId};
+    asItIs.witnesses = std::map<QString, SealWitness>{{last.logId, last}};
+    EXPECT_TRUE(verify(asItIs).findings.empty()) << verify(asItIs).Text();
+
+    SealExpectations another = asItIs;
+    another.incubator = "incubator-4";
+    EXPECT_TRUE(verify(another).Says("the seal is of incubator \"incubator-3\", not of \"incubator-4\""))
+        << verify(another).Text();
+
+    // The last record and the seal's last line taken away together.
+    const QByteArray log = ReadAll(path);
+    QList<QByteArray> lines = ReadAll(sealPath).trimmed().split('\n');
+    lines.removeLast();
+    WriteAll(path, log.left(kLogRecordSize * 1));
+    WriteAll(sealPath, lines.join('\n') + '\n');
+    const Verdict cut = verify(asItIs);
+    EXPECT_TRUE(cut.Says("the journal witnessed a checkpoint of 210 minutes")) << cut.Text();
+}
+
+// A sidecar is a file beside the log: one that would rewrite a sealed
+// minute is not followed by the next session (a power cut's, which only
+// completes the minute being written, is).
+TEST_F(SealedLog, ASidecarThatWouldChangeASealedMinuteIsRefused)
+{
+    QByteArray before, after;
+    {
+        ProgramRun crashed(key);
+        Start(crashed, true);
+        Log(crashed, 70);  // sealed to minute 60
+        before = ReadAll(path).left(kLogRecordSize);
+        Log(crashed, 1);
+        after = ReadAll(path).left(kLogRecordSize);
+        // No Stop: the program dies.
+    }
+    const auto restartWith = [&](const QByteArray& recordOnDisk, const QByteArray& sidecarAfter) {
+        QByteArray l = ReadAll(path);
+        l.replace(0, kLogRecordSize, recordOnDisk);
+        WriteAll(path, l);
+        WriteSidecar(path, RecordRewrite{0, recordOnDisk, sidecarAfter});
+        ProgramRun next(key);
+        Start(next, false);
+        const QStringList repairs = next.session.Repairs();
+        next.session.Stop();
+        return repairs;
+    };
+    // The minute being written when the power went: completed.
+    const QStringList completed = restartWith(before, after);
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_FALSE(completed[0].contains("not followed")) << completed[0].toStdString();
+    EXPECT_EQ(ReadAll(path).left(kLogRecordSize), after);
+
+    // A sealed minute made up by hand: refused, and the record left.
+    QByteArray forged = after;
+    forged[LogRecordLayout::TemperatureSlot(80) + 2] = '9';
+    const QStringList refused = restartWith(after, forged);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains("was not followed: it would change what seal line")) << refused[0].toStdString();
+    EXPECT_EQ(ReadAll(path).left(kLogRecordSize), after);
 }
 
 }  // namespace

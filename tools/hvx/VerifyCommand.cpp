@@ -1,6 +1,9 @@
 #include "VerifyCommand.h"
 
 #include "HvxLogOptions.h"
+#include "JournalLine.h"
+#include "JournalReader.h"
+#include "JournalWords.h"
 #include "LogVerifier.h"
 #include "SealKey.h"
 #include "SealVerifier.h"
@@ -37,9 +40,17 @@ QString VerifyCommandHelp()
            "             minutes differ from what was sealed, minutes added or\n"
            "             removed, a log cut short, minutes not sealed, and each seal\n"
            "             line that is damaged, out of order or signed by another key.\n"
+           "             Each record is sealed whole when it is complete (every slot,\n"
+           "             filled or empty, its extremes and its period); the seal names\n"
+           "             the incubator and the log's own id, which it prints.\n"
            "--key PUBLIC  the lab's public key (\"hvx seal-key\" prints it): every\n"
            "             checkpoint must be signed with it. Without it the seal's own\n"
            "             key is taken, which proves only that log and seal agree.\n"
+           "--name NAME  the incubator the log is said to be of: a seal made for\n"
+           "             another incubator is a finding.\n"
+           "--events FILE  the event journal: the last checkpoint of this log that\n"
+           "             it witnessed (\"sealed\") must still be in the seal, so a log\n"
+           "             cut short at its end together with its seal is found.\n"
            "\n"
            "Exit status: 0 clean, 1 findings, 2 the file cannot be read (also a\n"
            "FIFO, device or folder, which is refused without reading it).";
@@ -56,11 +67,33 @@ int RunSealCheck(const HvxLogArguments& parsed, const HvxStreams& io)
                                            "seal-key\" prints it)")
                                        .arg(parsed.options.value("--key")));
     }
+    SealExpectations expect;
+    expect.incubator = parsed.options.value("--name");
+    if (parsed.options.contains("--events")) {
+        // The journal's last witness of each log's checkpoints.
+        const QString journal = parsed.options.value("--events");
+        std::map<QString, SealWitness> witnesses;
+        try {
+            JournalReader reader(journal);
+            QByteArray line;
+            while (reader.Next(line)) {
+                const std::optional<JournalEvent> event = ParseEventJournalLine(QString::fromUtf8(line));
+                if (!event || event->word != JournalWord::Sealed)
+                    continue;
+                if (const auto w = ParseSealWitness(event->text))
+                    witnesses[w->logId] = *w;
+            }
+        } catch (const HarvixError& e) {
+            io.Err(HvxFileErrorText(journal, e) + '\n');
+            return kVerifyUnreadable;
+        }
+        expect.witnesses = std::move(witnesses);
+    }
     SealVerifier verifier([&](const QString& finding) { io.Out(finding + '\n'); },
                           [&](const QString& note) { io.Err(note + '\n'); });
     SealSummary summary;
     try {
-        summary = verifier.Verify(parsed.file, key);
+        summary = verifier.Verify(parsed.file, key, expect);
     } catch (const HarvixError& e) {
         io.out.Flush();
         io.Err(HvxFileErrorText(parsed.file, e) + '\n');
@@ -75,11 +108,12 @@ int RunSealCheck(const HvxLogArguments& parsed, const HvxStreams& io)
 int RunVerifyCommand(const QStringList& arguments, const HvxStreams& io)
 {
     QString error;
-    const auto parsed = ParseHvxLogArguments(arguments, {"--tz", "--key"}, {"--seal"}, error);
+    const auto parsed = ParseHvxLogArguments(arguments, {"--tz", "--key", "--name", "--events"}, {"--seal"}, error);
     if (!parsed)
         return HvxBadUsage(io, error);
-    if (parsed->options.contains("--key") && !parsed->flags.contains("--seal"))
-        return HvxBadUsage(io, "--key goes with --seal");
+    for (const char* option : {"--key", "--name", "--events"})
+        if (parsed->options.contains(option) && !parsed->flags.contains("--seal"))
+            return HvxBadUsage(io, QString("%1 goes with --seal").arg(option));
     if (parsed->flags.contains("--seal"))
         return RunSealCheck(*parsed, io);
 

@@ -21,6 +21,7 @@ Recorder::Recorder(const Clock& clock, SerialPortFactory ports, RecorderSettings
     engine_.SetAlarmSettings(settings_.Alarms);
     engine_.WhenBytesArrive([this] { BytesArrived(); });
     engine_.SetSealKeyFile(settings_.SealKey);
+    engine_.SetSealIncubator(settings_.Name);
     engine_.WhenSealed(say_);
 }
 
