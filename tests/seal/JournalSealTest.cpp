@@ -96,8 +96,8 @@ TEST(JournalSeal, RewritesAndStrippedFieldsAreFoundAgainstTheLabsKey)
     {
         // A line signed with another key over the right field.
         const QByteArray field = JournalChain::Split(good[2]).field.toByteArray();
-        signedByOther[3] = JournalChain::Split(good[3]).body.toByteArray().section('\t', 0, 1) + '\t' +
-                           JournalSealText(field, *other).toUtf8();
+        const QList<QByteArray> parts = JournalChain::Split(good[3]).body.toByteArray().split('\t');
+        signedByOther[3] = parts[0] + '\t' + parts[1] + '\t' + JournalSealText(field, *other).toUtf8();
     }
     QList<QByteArray> badSignature = good;
     {
