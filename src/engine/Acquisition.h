@@ -144,7 +144,7 @@ public:
     // What the front ends read. A status (the metrics, status.json, the
     // control socket, the window's) is read from the snapshot only.
     EngineSnapshot Snapshot() const;
-    PortState Port() const { return state_.PortHandle; }
+    const PortState& Port() const { return state_.PortHandle; }
     bool PortIsOpen() const { return state_.PortHandle == PortState::Open && port_; }
     const LineAssembler& Lines() const { return state_.Lines; }
     const Watchdog& Link() const { return state_.Link; }
@@ -158,12 +158,11 @@ public:
     const std::optional<double>& LastTemperature() const { return state_.LastTemperature; }
     const std::optional<double>& LastSetpoint() const { return state_.LastSetpoint; }
 
-    // The one way around the steps. The window's named fields are views of
-    // this state, as its users' history has them; tests set a state the
-    // steps would take long to reach. Nothing else writes it.
-    State& WindowFieldsAndTests() { return state_; }
-
 private:
+    // Tests set a state the steps would take long to reach through it
+    // (tests/support/EngineTestAccess.h); nothing else writes the state.
+    friend struct EngineTestAccess;
+
     void Journal(const QString& word, const QString& text);
 
     State state_;
