@@ -7,18 +7,18 @@
 
 void LogSession::Create(const QString& path, TDateTime now)
 {
-    LogFileName = path;
     LogRecordIndex = -1;
-    StartLogBlock(Start::NewFile, now);
+    StartLogBlock(Start::NewFile, now, path);
+    LogFileName = path;
     LoggingOn = true;
     BeginSeal(true);
 }
 
 void LogSession::Continue(const QString& path, TDateTime now)
 {
-    LogFileName = path;
     LogRecordIndex = -1;
-    StartLogBlock(Start::ExistingFile, now);
+    StartLogBlock(Start::ExistingFile, now, path);
+    LogFileName = path;
     LoggingOn = true;
     BeginSeal(false);
 }
@@ -57,7 +57,7 @@ void LogSession::SealCheckpoint()
     }
 }
 
-void LogSession::StartLogBlock(Start start, TDateTime now)
+void LogSession::StartLogBlock(Start start, TDateTime now, const QString& path)
 {
     const bool newFile = start != Start::Rotation;
     for (int i = 0; i < kBlockSlots; ++i) {
@@ -73,9 +73,9 @@ void LogSession::StartLogBlock(Start start, TDateTime now)
     // file counts even when they could not be synced.
     try {
         if (start == Start::NewFile)
-            file_.Create(LogFileName, CurrentBlock);
+            file_.Create(path, CurrentBlock);
         else if (start == Start::ExistingFile)
-            file_.Continue(LogFileName, CurrentBlock);
+            file_.Continue(path, CurrentBlock);
         else
             file_.Append(CurrentBlock);
     } catch (...) {
