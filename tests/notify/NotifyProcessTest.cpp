@@ -198,6 +198,30 @@ TEST(NotifyProcess, MailEscalatesStopsWhenAcknowledgedAndTellsItIsOver)
     EXPECT_TRUE(JournalTexts(lab.Journal(), "notify-failed").isEmpty());
 }
 
+// An incubator's name of 1,200 characters: the mail still passes msmtp and
+// the SMTP server, which refuse a line of more than 998 octets, and the
+// subject reads back whole.
+TEST(NotifyProcess, AMailForAVeryLongNameIsDelivered)
+{
+    if (!HaveParts())
+        GTEST_SKIP() << "needs faketime, msmtp and python3-aiosmtpd (scripts/install-deps)";
+    MailLab lab;
+    lab.StartSink();
+    const QString name = "incubator-3-" + QString("x").repeated(1188);
+    auto recorder = lab.Recorder({"--name", name, "--mail-to", "tech@lab.example"});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Mails(lab.mails).isEmpty() || !JournalTexts(lab.Journal(), "notify-failed").isEmpty();
+        },
+        kWaitMs))
+        << recorder->Errors().toStdString();
+    EXPECT_TRUE(JournalTexts(lab.Journal(), "notify-failed").isEmpty())
+        << JournalTexts(lab.Journal(), "notify-failed").join('\n').toStdString();
+    const QList<Mail> mails = Mails(lab.mails);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].subject, "[Harvix] " + name + ": communication alarm raised (no reading for 1 min)");
+}
+
 // With the mail server down, the failure is journaled and logging goes on;
 // the notice goes out at the next reminder once the server is back.
 TEST(NotifyProcess, AFailedMailIsJournaledAndSentAgainLater)
