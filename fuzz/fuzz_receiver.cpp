@@ -20,6 +20,7 @@
 // more than one of the memo's lines; the extremes are the reset pair or
 // ordered.
 #include "FuzzApplication.h"
+#include "EngineTestAccess.h"
 #include "FuzzCheck.h"
 #include "InterfaceFixture.h"
 #include "RegionalSettings.h"
@@ -54,13 +55,15 @@ public:
         fx_.Line->Pending.clear();
         fx_.Line->OpenFails = false;
         fx_.Clock.Set(EncodeDateTime(2026, 12, 16, 23, 58, 0));
-        f_.WindowTemps.fill(0);
-        f_.WindowSetpoints.fill(0);
-        f_.WindowTimes.fill(0);
-        f_.GridPhase = 0;
+        // One window for the whole run: each input starts from the same state.
+        Acquisition::State& state = EngineTestAccess::State(f_.Engine());
+        state.Sampler.WindowTemps.fill(0);
+        state.Sampler.WindowSetpoints.fill(0);
+        state.Sampler.WindowTimes.fill(0);
+        state.Sampler.GridPhase = 0;
         fx_.OpenPort();
         f_.ClearEventLog();
-        f_.RestartNoticeToggle = false;
+        state.Link.RestartNoticeToggle = false;
         fx_.Dialogs.Messages.clear();
     }
 

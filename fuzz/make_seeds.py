@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the hand-made seeds: log files for fuzz_logfile and
-fuzz_history_block, texts for fuzz_parsers.
+fuzz_history_block, texts for fuzz_parsers, requests for fuzz_request_head.
+(The seeds of the formats the program writes itself are made by its own
+writers, fuzz_seeds.cpp, at each run.)
 
 Records are laid out byte by byte as the log file holds them: 120 text slots
 of temperatures, 120 of setpoints (a length byte and 10 characters each),
@@ -61,6 +63,11 @@ def parser_seed(text, value, year=2026, wide=False, **regional):
             + bytes([regional_byte(**regional)]))
 
 
+def request_seed(request, max_bytes, cut):
+    """fuzz_request_head reads the limit and the cut from the end of the input."""
+    return request + struct.pack("<H", cut) + struct.pack("<H", max_bytes - 1)
+
+
 def main():
     here = pathlib.Path(__file__).resolve().parent / "corpus"
     t0 = datetime.datetime(2026, 12, 16, 9, 0, 0)
@@ -97,6 +104,25 @@ def main():
     folder = here / "fuzz_parsers"
     folder.mkdir(parents=True, exist_ok=True)
     for name, data in parsers.items():
+        (folder / name).write_bytes(data)
+
+    # What a scraper, a browser and a stranger send to the metrics port.
+    scrape = (b"GET /metrics HTTP/1.1\r\nHost: 127.0.0.1:9466\r\nUser-Agent: Prometheus/2.45.0\r\n"
+              b"Accept: text/plain;version=0.0.4\r\n\r\n")
+    requests = {
+        "scrape-then-next": request_seed(scrape + scrape[:20], 4096, 30),
+        "status-json-lf-only": request_seed(b"GET /status.json HTTP/1.0\nHost: x\n\n", 4096, 37),
+        "post-with-body": request_seed(b"POST / HTTP/1.1\r\nContent-Length: 11\r\n\r\nhello world", 4096, 40),
+        "body-over-the-limit": request_seed(b"POST / HTTP/1.1\r\ncontent-length:  99999\r\n\r\n", 1024, 10),
+        "chunked": request_seed(b"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+                                4096, 12),
+        "websocket": request_seed(b"GET / HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: WebSocket\r\n\r\n", 4096, 0),
+        "length-not-a-number": request_seed(b"GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 4096, 60),
+        "head-over-the-limit": request_seed(b"GET / HTTP/1.1\r\nX: " + b"a" * 300 + b"\r\n\r\n", 256, 100),
+    }
+    folder = here / "fuzz_request_head"
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in requests.items():
         (folder / name).write_bytes(data)
 
 

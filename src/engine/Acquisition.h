@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "ClockSync.h"
 #include "ClockWatch.h"
+#include "EngineSnapshot.h"
 #include "EventJournal.h"
 #include "JournalWords.h"
 #include "LineAssembler.h"
@@ -121,13 +122,7 @@ public:
     void AcknowledgeAlarms(AcquisitionView& view, const Acknowledger& by);
     void SetAlarmSettings(const AlarmSettings& settings) { state_.Alarms.SetSettings(settings); }
 
-    // What a metrics endpoint counts.
-    struct Counters {
-        qint64 ReadingsTotal = 0;       // lines whose temperature read
-        qint64 LinesRejectedTotal = 0;  // complete lines whose temperature did not, and overlong lines
-        qint64 LogWritesTotal = 0;      // logged minutes written
-        qint64 LogWriteErrorsTotal = 0; // logged minutes whose write failed
-    };
+    using Counters = EngineCounters;
     enum class PortState { None, Open, Invalid };
 
     // The engine's working state, changed only by its steps.
@@ -148,8 +143,10 @@ public:
         std::optional<double> LastTemperature, LastSetpoint;
     };
 
-    // What the front ends read.
-    PortState Port() const { return state_.PortHandle; }
+    // What the front ends read. A status (the metrics, status.json, the
+    // control socket, the window's) is read from the snapshot only.
+    EngineSnapshot Snapshot() const;
+    const PortState& Port() const { return state_.PortHandle; }
     bool PortIsOpen() const { return state_.PortHandle == PortState::Open && port_; }
     const LineAssembler& Lines() const { return state_.Lines; }
     const Watchdog& Link() const { return state_.Link; }
@@ -163,12 +160,11 @@ public:
     const std::optional<double>& LastTemperature() const { return state_.LastTemperature; }
     const std::optional<double>& LastSetpoint() const { return state_.LastSetpoint; }
 
-    // The one way around the steps. The window's named fields are views of
-    // this state, as its users' history has them; tests set a state the
-    // steps would take long to reach. Nothing else writes it.
-    State& WindowFieldsAndTests() { return state_; }
-
 private:
+    // Tests set a state the steps would take long to reach through it
+    // (tests/support/EngineTestAccess.h); nothing else writes the state.
+    friend struct EngineTestAccess;
+
     void Journal(const QString& word, const QString& text);
 
     State state_;

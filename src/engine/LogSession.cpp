@@ -8,9 +8,9 @@
 
 void LogSession::Create(const QString& path, TDateTime now)
 {
-    LogFileName = path;
     LogRecordIndex = -1;
-    StartLogBlock(Start::NewFile, now);
+    StartLogBlock(Start::NewFile, now, path);
+    LogFileName = path;
     LoggingOn = true;
     BeginSeal(true);
 }
@@ -21,9 +21,9 @@ void LogSession::Continue(const QString& path, TDateTime now)
     file_.SetRepairGuard([path](qint64 index, const QByteArray& current, const QByteArray& repaired) {
         return SealedContentChange(SealPathOf(path), index, current, repaired);
     });
-    LogFileName = path;
     LogRecordIndex = -1;
-    StartLogBlock(Start::ExistingFile, now);
+    StartLogBlock(Start::ExistingFile, now, path);
+    LogFileName = path;
     LoggingOn = true;
     BeginSeal(false);
 }
@@ -66,7 +66,7 @@ void LogSession::SealCheckpoint()
     }
 }
 
-void LogSession::StartLogBlock(Start start, TDateTime now)
+void LogSession::StartLogBlock(Start start, TDateTime now, const QString& path)
 {
     const bool newFile = start != Start::Rotation;
     for (int i = 0; i < kBlockSlots; ++i) {
@@ -82,9 +82,9 @@ void LogSession::StartLogBlock(Start start, TDateTime now)
     // file counts even when they could not be synced.
     try {
         if (start == Start::NewFile)
-            file_.Create(LogFileName, CurrentBlock);
+            file_.Create(path, CurrentBlock);
         else if (start == Start::ExistingFile)
-            file_.Continue(LogFileName, CurrentBlock);
+            file_.Continue(path, CurrentBlock);
         else
             file_.Append(CurrentBlock);
     } catch (...) {

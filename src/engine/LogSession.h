@@ -51,6 +51,8 @@ public:
                    const std::function<void()>& beforeRotation);
 
     bool LoggingOn = false;
+    // The log of this session or the last one, kept only once it opened: a
+    // Create or Continue that fails leaves the name of the log before it.
     QString LogFileName;
     int LogRecordIndex = 0;
     // Logged minutes since the last rotation, across sessions.
@@ -59,7 +61,8 @@ public:
 
 private:
     enum class Start { NewFile, ExistingFile, Rotation };
-    void StartLogBlock(Start start, TDateTime now);
+    // `path`: the file a new session opens; a rotation appends to the open one.
+    void StartLogBlock(Start start, TDateTime now, const QString& path = {});
     void LogOneMinute(const MinuteSampler& window, Extremes& extremes, TDateTime now,
                       const std::function<void()>& beforeRotation);
     void FinishRotation(const MinuteSampler& window, Extremes& extremes);

@@ -152,8 +152,6 @@ void TForm1::BuildLayout()
 void TForm1::FormCreate()
 {
     subWindow_->FillFrame(frame_);
-    LogFileName.clear();
-    LoggingOn = false;
     StringGrid1->SetCells(0, 1, "Temperature °C");
     StringGrid1->SetCells(0, 2, "Setpoint °C");
     Panel5->SetColor(kHeaderBlue);

@@ -74,29 +74,30 @@ public:
     QTimer* Timer2;
     TFileDialog SaveDialog1;
 
-    // Fields: names for the engine's state; the graph's own are those of
-    // ZoomableGraph.
+    // Fields: read-only names for the engine's state, as its users' history
+    // has them; only the engine's steps change it. The graph's own are those
+    // of ZoomableGraph.
     using PortState = Acquisition::PortState;
-    char& LineTerminator = engine_.WindowFieldsAndTests().Lines.LineTerminator;
-    PortState& PortHandle = engine_.WindowFieldsAndTests().PortHandle;
-    std::array<char, 201>& RxBuffer = engine_.WindowFieldsAndTests().Lines.RxBuffer;
-    int& RxLength = engine_.WindowFieldsAndTests().Lines.RxLength;
-    std::array<double, 120>& WindowTemps = engine_.WindowFieldsAndTests().Sampler.WindowTemps;
-    std::array<double, 120>& WindowSetpoints = engine_.WindowFieldsAndTests().Sampler.WindowSetpoints;
-    std::array<TDateTime, 120>& WindowTimes = engine_.WindowFieldsAndTests().Sampler.WindowTimes;
-    int& GridPhase = engine_.WindowFieldsAndTests().Sampler.GridPhase;
-    quint16& LastMinute = engine_.WindowFieldsAndTests().Sampler.LastMinute;
-    double& MaxTemp = engine_.WindowFieldsAndTests().Highs.MaxTemp;
-    double& MinTemp = engine_.WindowFieldsAndTests().Highs.MinTemp;
-    TDateTime& MaxTempTime = engine_.WindowFieldsAndTests().Highs.MaxTempTime;
-    TDateTime& MinTempTime = engine_.WindowFieldsAndTests().Highs.MinTempTime;
-    int& BlockSampleCount = engine_.WindowFieldsAndTests().Session.BlockSampleCount;
-    int& LogRecordIndex = engine_.WindowFieldsAndTests().Session.LogRecordIndex;
-    QString& LogFileName = engine_.WindowFieldsAndTests().Session.LogFileName;
-    bool& LoggingOn = engine_.WindowFieldsAndTests().Session.LoggingOn;
-    TLogBlock& CurrentBlock = engine_.WindowFieldsAndTests().Session.CurrentBlock;
-    TDateTime& LastRxTime = engine_.WindowFieldsAndTests().Link.LastRxTime;
-    bool& RestartNoticeToggle = engine_.WindowFieldsAndTests().Link.RestartNoticeToggle;
+    const char& LineTerminator = std::as_const(engine_).Lines().LineTerminator;
+    const PortState& PortHandle = std::as_const(engine_).Port();
+    const std::array<char, 201>& RxBuffer = std::as_const(engine_).Lines().RxBuffer;
+    const int& RxLength = std::as_const(engine_).Lines().RxLength;
+    const std::array<double, 120>& WindowTemps = std::as_const(engine_).Sampler().WindowTemps;
+    const std::array<double, 120>& WindowSetpoints = std::as_const(engine_).Sampler().WindowSetpoints;
+    const std::array<TDateTime, 120>& WindowTimes = std::as_const(engine_).Sampler().WindowTimes;
+    const int& GridPhase = std::as_const(engine_).Sampler().GridPhase;
+    const quint16& LastMinute = std::as_const(engine_).Sampler().LastMinute;
+    const double& MaxTemp = std::as_const(engine_).Highs().MaxTemp;
+    const double& MinTemp = std::as_const(engine_).Highs().MinTemp;
+    const TDateTime& MaxTempTime = std::as_const(engine_).Highs().MaxTempTime;
+    const TDateTime& MinTempTime = std::as_const(engine_).Highs().MinTempTime;
+    const int& BlockSampleCount = std::as_const(engine_).Session().BlockSampleCount;
+    const int& LogRecordIndex = std::as_const(engine_).Session().LogRecordIndex;
+    const QString& LogFileName = std::as_const(engine_).Session().LogFileName;
+    const bool& LoggingOn = std::as_const(engine_).Session().LoggingOn;
+    const TLogBlock& CurrentBlock = std::as_const(engine_).Session().CurrentBlock;
+    const TDateTime& LastRxTime = std::as_const(engine_).Link().LastRxTime;
+    const bool& RestartNoticeToggle = std::as_const(engine_).Link().RestartNoticeToggle;
 
     // Handlers and methods.
     void FormCreate();
@@ -159,7 +160,6 @@ public:
     const Clock& clock_;
     TForm2* picker_;
     // The file of the last "Create New log" that succeeded.
-    QString lastGoodLogFileName_;
     int eventLogLines_ = 0;
 };
 

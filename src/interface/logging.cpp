@@ -26,14 +26,13 @@ void TForm1::Createnewlog1Click()
         engine_.StartLogging(path);
     } catch (...) {
         // The window shows the state as it is: not logging, and the block
-        // list still reads the file of the last log that was created.
-        LogFileName = lastGoodLogFileName_;
+        // list still reads the file of the last log that opened (the session
+        // keeps a name only once its log is open).
         SetLabelCaption(Label16, LogFileName.isEmpty() ? QString("Log File:")
                                                        : "Log File: " + LogFileName);
         SetLabelCaption(Label17, "Logging OFF");
         throw;
     }
-    lastGoodLogFileName_ = LogFileName;
 }
 
 void TForm1::StopLogging1Click()

@@ -2,14 +2,13 @@
 
 #include "IsoTime.h"
 #include "JournalChain.h"
+#include "OneLine.h"
 
 #include <algorithm>
 
 QString FormatJournalLine(const JournalEvent& event)
 {
-    QString clean = event.text;
-    clean.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
-    QString line = IsoLocalTime(event.time) + '\t' + event.word + '\t' + clean;
+    QString line = IsoLocalTime(event.time) + '\t' + event.word + '\t' + OneLine(event.text);
     if (!event.chain.isEmpty())
         line += '\t' + event.chain;
     return line;

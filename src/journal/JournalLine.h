@@ -24,8 +24,10 @@ struct JournalEvent {
 };
 
 // The line without its line feed, ending in the chain field when the event
-// has one. Tabs and line breaks in the text become blanks, so a line is
-// always one event whatever a name or a message holds.
+// has one. Control characters in the text (tabs, line breaks, the escape
+// that starts a terminal's sequence) become blanks, so a line is always one
+// event whatever a name or a child's message holds, and `hvx events` prints
+// nothing that a terminal would act on.
 QString FormatJournalLine(const JournalEvent& event);
 // The line without its chain field, for a local time of this system's zone:
 // what the chain's field is computed over.

@@ -3,9 +3,9 @@
 // /status.json, or one Prometheus server asked for all of them. A refresh
 // sends its requests and returns at once; each answer (or its absence) is
 // reported later, tile by tile, from the event loop.
+#include "BoundedFetch.h"
 #include "TileValues.h"
 
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
 
@@ -47,7 +47,7 @@ protected:
     }
     void AbandonAll();
 
-    QNetworkAccessManager client_;
+    FetchClient client_;
     int timeoutMs_;
     QString problem_;
 };

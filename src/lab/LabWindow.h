@@ -30,7 +30,8 @@ struct LabServices {
     // Opens a recorder's page; the desktop's browser when empty.
     std::function<void(const QUrl&)> openUrl;
     int refreshMs = 10000;
-    // A recorder silent this long is given up on until the next refresh.
+    // A recorder whose whole answer has not come within this is given up on
+    // until the next refresh, however its bytes trickle in.
     int timeoutMs = 4000;
 };
 

@@ -1,5 +1,9 @@
 #include "PrometheusAnswer.h"
 
+#include "EngineSnapshot.h"
+#include "MetricNames.h"
+#include "StatusJsonReader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,15 +53,19 @@ struct Gathered {
     QString instance;
     std::optional<double> temperature, setpoint, portOpen, lastReading;
     double at = 0;  // the query's moment
-    bool anyActive = false, anyUnacknowledged = false;
+    // The recorder's own word, from harvix_state.
+    std::optional<EngineState> state;
     QMap<QString, bool> active, acknowledged;
 };
 
-// The state the recorder gives itself (its status page's rule): a port
-// that is not open first, then an alarm nobody has acknowledged, then one
-// acknowledged.
+// The state the recorder gives itself. A recorder older than harvix_state
+// does not say it: its state is then made from its other series by the same
+// order, except that "no reading" can only be a last reading older than
+// kStaleReadingSeconds (Prometheus does not see the line fall silent).
 TileState StateOf(const Gathered& g)
 {
+    if (g.state)
+        return TileStateOf(*g.state);
     if (!g.portOpen || *g.portOpen == 0)
         return TileState::PortFailed;
     bool active = false, unacknowledged = false;
@@ -75,12 +83,14 @@ TileState StateOf(const Gathered& g)
     return TileState::Normal;
 }
 
+bool Is(const QString& name, const MetricFamily& family) { return name == QLatin1String(family.name); }
+
 QMap<QString, PrometheusTile> ReadTiles(const QByteArray& body)
 {
     QMap<QString, Gathered> byIncubator;
     for (const QJsonValue& entry : Result(body, "vector")) {
         const QJsonObject metric = entry["metric"].toObject();
-        const QString incubator = Label(metric, "incubator");
+        const QString incubator = Label(metric, kIncubatorLabel);
         if (incubator.isEmpty())
             continue;
         if (!byIncubator.contains(incubator) && byIncubator.size() >= kMaxPrometheusIncubators)
@@ -91,19 +101,24 @@ QMap<QString, PrometheusTile> ReadTiles(const QByteArray& body)
         if (g.instance.isEmpty())
             g.instance = Label(metric, "instance");
         const QString name = Label(metric, "__name__");
-        const QString kind = Label(metric, "kind");
-        if (name == "harvix_temperature_celsius")
+        if (Is(name, Metric::Temperature))
             g.temperature = value;
-        else if (name == "harvix_setpoint_celsius")
+        else if (Is(name, Metric::Setpoint))
             g.setpoint = value;
-        else if (name == "harvix_port_open")
+        else if (Is(name, Metric::PortOpen))
             g.portOpen = value;
-        else if (name == "harvix_last_reading_timestamp_seconds")
+        else if (Is(name, Metric::LastReading))
             g.lastReading = value;
-        else if (name == "harvix_alarm_active")
-            g.active[kind] = value.value_or(0) != 0;
-        else if (name == "harvix_alarm_acknowledged")
-            g.acknowledged[kind] = value.value_or(0) != 0;
+        else if (Is(name, Metric::AlarmActive))
+            g.active[Label(metric, Metric::AlarmActive.label)] = value.value_or(0) != 0;
+        else if (Is(name, Metric::AlarmAcknowledged))
+            g.acknowledged[Label(metric, Metric::AlarmAcknowledged.label)] = value.value_or(0) != 0;
+        else if (Is(name, Metric::State) && value.value_or(0) != 0) {
+            const std::optional<EngineState> state = EngineStateFromName(Label(metric, Metric::State.label));
+            if (!state)
+                throw Refused{"harvix_state names a state that is none of the recorder's"};
+            g.state = state;
+        }
     }
     QMap<QString, PrometheusTile> tiles;
     for (auto it = byIncubator.cbegin(); it != byIncubator.cend(); ++it) {
@@ -122,7 +137,7 @@ QMap<QString, std::vector<std::optional<double>>> ReadMinutes(const QByteArray& 
     const qint64 start = end - 60 * (kTileMinutes - 1);
     QMap<QString, std::vector<std::optional<double>>> minutes;
     for (const QJsonValue& entry : Result(body, "matrix")) {
-        const QString incubator = Label(entry["metric"].toObject(), "incubator");
+        const QString incubator = Label(entry["metric"].toObject(), kIncubatorLabel);
         if (incubator.isEmpty())
             continue;
         if (!minutes.contains(incubator) && minutes.size() >= kMaxPrometheusIncubators)
@@ -144,14 +159,18 @@ QMap<QString, std::vector<std::optional<double>>> ReadMinutes(const QByteArray& 
 
 QString TilesQuery()
 {
-    return "{__name__=~\"harvix_(temperature_celsius|setpoint_celsius|port_open|last_reading_timestamp_seconds"
-           "|alarm_active|alarm_acknowledged)\"}";
+    QStringList names;
+    for (const MetricFamily& family : {Metric::Temperature, Metric::Setpoint, Metric::PortOpen, Metric::LastReading,
+                                       Metric::AlarmActive, Metric::AlarmAcknowledged, Metric::State})
+        names << QString::fromLatin1(family.name);
+    return QString("{__name__=~\"%1\"}").arg(names.join('|'));
 }
 
 QString MinutesQuery()
 {
-    return QString("harvix_temperature_celsius and on(incubator, instance) "
-                   "(time() - harvix_last_reading_timestamp_seconds <= %1)")
+    return QString("%1 and on(%2, instance) (time() - %3 <= %4)")
+        .arg(QLatin1String(Metric::Temperature.name), QLatin1String(kIncubatorLabel),
+             QLatin1String(Metric::LastReading.name))
         .arg(kStaleReadingSeconds);
 }
 

@@ -16,8 +16,10 @@
 inline constexpr qsizetype kMaxPrometheusBytes = 4 * 1024 * 1024;
 // More incubators than this in one answer is no lab's.
 inline constexpr int kMaxPrometheusIncubators = 500;
-// A last reading older than this, at the moment of the query, is none: it
-// leaves room for a scrape interval of up to 45 s.
+// A last reading older than this, at the moment of the query, is none in the
+// sparklines, and for a recorder that does not export harvix_state (its
+// state is otherwise its own): it leaves room for a scrape interval of up to
+// 45 s.
 inline constexpr double kStaleReadingSeconds = 60.0;
 
 // One instant query for everything a tile shows, of every incubator.

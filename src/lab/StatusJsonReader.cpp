@@ -101,17 +101,22 @@ TileValues Read(const QByteArray& body)
 
 }  // namespace
 
+TileState TileStateOf(EngineState state)
+{
+    switch (state) {
+    case EngineState::Normal: return TileState::Normal;
+    case EngineState::Alarm: return TileState::Alarm;
+    case EngineState::Acknowledged: return TileState::Acknowledged;
+    case EngineState::NoReading: return TileState::NoReading;
+    case EngineState::PortFailed: break;
+    }
+    return TileState::PortFailed;
+}
+
 std::optional<TileState> TileStateFromName(const QString& name)
 {
-    static const std::pair<const char*, TileState> kNames[] = {{"normal", TileState::Normal},
-                                                               {"alarm", TileState::Alarm},
-                                                               {"acknowledged", TileState::Acknowledged},
-                                                               {"no-reading", TileState::NoReading},
-                                                               {"port-failed", TileState::PortFailed}};
-    for (const auto& [text, state] : kNames)
-        if (name == QLatin1String(text))
-            return state;
-    return std::nullopt;
+    const std::optional<EngineState> state = EngineStateFromName(name);
+    return state ? std::optional(TileStateOf(*state)) : std::nullopt;
 }
 
 std::optional<TileValues> ParseStatusJson(const QByteArray& body, QString& error)

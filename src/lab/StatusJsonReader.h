@@ -2,6 +2,7 @@
 // A recorder's GET /status.json read into a tile's values. The body comes
 // from the network, so anything that is not exactly the agreed shape is
 // refused with a reason rather than half-read.
+#include "EngineSnapshot.h"
 #include "TileValues.h"
 
 #include <QByteArray>
@@ -16,6 +17,6 @@ inline constexpr qsizetype kMaxStatusBytes = 256 * 1024;
 // document of format 1.
 std::optional<TileValues> ParseStatusJson(const QByteArray& body, QString& error);
 
-// "normal", "alarm", "acknowledged", "no-reading", "port-failed"; nothing
-// for any other text.
+// A recorder's state (EngineStateName()) as a tile's; nothing for any other text.
 std::optional<TileState> TileStateFromName(const QString& name);
+TileState TileStateOf(EngineState state);

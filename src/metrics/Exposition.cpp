@@ -1,5 +1,7 @@
 #include "Exposition.h"
 
+#include "MetricNames.h"
+
 #include <QLocale>
 
 namespace {
@@ -11,34 +13,41 @@ QByteArray Flag(bool on) { return on ? "1" : "0"; }
 
 class ExpositionWriter {
 public:
-    explicit ExpositionWriter(const QString& incubator) : incubator_("incubator=\"" + EscapeLabelValue(incubator) + '"')
+    explicit ExpositionWriter(const QString& incubator)
+        : incubator_(QByteArray(kIncubatorLabel) + "=\"" + EscapeLabelValue(incubator) + '"')
     {
     }
 
-    void Family(const char* name, const char* type, const char* help)
+    void Family(const MetricFamily& family)
     {
-        text_ += QByteArray("# HELP ") + name + ' ' + help + '\n';
-        text_ += QByteArray("# TYPE ") + name + ' ' + type + '\n';
+        text_ += QByteArray("# HELP ") + family.name + ' ' + family.help + '\n';
+        text_ += QByteArray("# TYPE ") + family.name + ' ' + family.type + '\n';
     }
-    // `labels`: further labels after the incubator, already written out.
-    void Sample(const char* name, const QByteArray& value, const QByteArray& labels = {})
+    // `labelValue`: the value of the family's own label, when it has one.
+    void Sample(const MetricFamily& family, const QByteArray& value, const QString& labelValue = {})
     {
-        text_ += name + ('{' + incubator_) + (labels.isEmpty() ? QByteArray() : ',' + labels) + "} " + value + '\n';
+        QByteArray labels = incubator_;
+        if (family.label)
+            labels += QByteArray(",") + family.label + "=\"" + EscapeLabelValue(labelValue) + '"';
+        text_ += family.name + ('{' + labels) + "} " + value + '\n';
     }
-    // A gauge or counter with one sample.
-    void One(const char* name, const char* type, const char* help, const QByteArray& value)
+    // A family with one sample.
+    void One(const MetricFamily& family, const QByteArray& value)
     {
-        Family(name, type, help);
-        Sample(name, value);
+        Family(family);
+        Sample(family, value);
     }
-    void Alarms(const char* name, const char* help, bool EngineMetrics::AlarmFlags::*flag,
-                const EngineMetrics& engine)
+    void Alarms(const MetricFamily& family, bool AlarmSnapshot::*flag, const EngineSnapshot& engine)
     {
-        Family(name, "gauge", help);
-        for (const auto& [kind, flags] : {std::pair{AlarmKind::Deviation, engine.Deviation},
-                                          std::pair{AlarmKind::Communication, engine.Communication},
-                                          std::pair{AlarmKind::Clock, engine.Clock}})
-            Sample(name, Flag(flags.*flag), "kind=\"" + EscapeLabelValue(AlarmKindName(kind)) + '"');
+        Family(family);
+        for (const AlarmSnapshot& alarm : engine.alarms)
+            Sample(family, Flag(alarm.*flag), AlarmKindName(alarm.kind));
+    }
+    void State(EngineState present)
+    {
+        Family(Metric::State);
+        for (const EngineState state : kEngineStates)
+            Sample(Metric::State, Flag(state == present), EngineStateName(state));
     }
     QByteArray Text() const { return text_; }
 
@@ -65,41 +74,27 @@ QByteArray EscapeLabelValue(const QString& value)
     return out;
 }
 
-QByteArray ExpositionText(const QString& incubator, const std::optional<EngineMetrics>& engine)
+QByteArray ExpositionText(const QString& incubator, const std::optional<EngineSnapshot>& engine)
 {
     ExpositionWriter w(incubator);
-    w.One("harvix_port_open", "gauge", "Whether the serial port is open (1) or not (0).",
-          Flag(engine && engine->PortOpen));
+    w.One(Metric::PortOpen, Flag(engine && engine->portOpen));
+    w.State(engine ? engine->state : EngineState::PortFailed);
     if (!engine)
         return w.Text();
-    const EngineMetrics& e = *engine;
-    w.One("harvix_logging", "gauge", "Whether a logging session is writing the log file (1) or not (0).",
-          Flag(e.LoggingOn));
-    if (e.TemperatureCelsius)
-        w.One("harvix_temperature_celsius", "gauge", "Temperature of the last reading that read.",
-              Number(*e.TemperatureCelsius));
-    if (e.SetpointCelsius)
-        w.One("harvix_setpoint_celsius", "gauge", "Setpoint of the last reading whose setpoint read.",
-              Number(*e.SetpointCelsius));
-    if (e.LastReadingUnixSeconds)
-        w.One("harvix_last_reading_timestamp_seconds", "gauge",
-              "When the last reading that read arrived, in seconds since the Unix epoch.",
-              QByteArray::number(*e.LastReadingUnixSeconds, 'f', 3));
-    w.One("harvix_readings_total", "counter", "Lines received whose temperature read.",
-          QByteArray::number(e.Counts.ReadingsTotal));
-    w.One("harvix_lines_rejected_total", "counter",
-          "Complete lines whose temperature did not read, and overlong lines dropped.",
-          QByteArray::number(e.Counts.LinesRejectedTotal));
-    w.One("harvix_log_writes_total", "counter", "Logged minutes written to the log file.",
-          QByteArray::number(e.Counts.LogWritesTotal));
-    w.One("harvix_log_write_errors_total", "counter", "Logged minutes whose write to the log file failed.",
-          QByteArray::number(e.Counts.LogWriteErrorsTotal));
-    w.One("harvix_clock_synchronized", "gauge",
-          "Whether the system says its clock is synchronized (1) or not (0), as asked once a minute.",
-          Flag(e.ClockSynchronized));
-    w.Alarms("harvix_alarm_active", "Whether the alarm of this kind is active: raised and not yet cleared (1).",
-             &EngineMetrics::AlarmFlags::Active, e);
-    w.Alarms("harvix_alarm_acknowledged", "Whether the active alarm of this kind has been acknowledged (1).",
-             &EngineMetrics::AlarmFlags::Acknowledged, e);
+    const EngineSnapshot& e = *engine;
+    w.One(Metric::Logging, Flag(e.loggingOn));
+    if (e.reading) {
+        w.One(Metric::Temperature, Number(e.reading->temperature));
+        if (e.reading->setpoint)
+            w.One(Metric::Setpoint, Number(*e.reading->setpoint));
+        w.One(Metric::LastReading, QByteArray::number(static_cast<double>(e.reading->time.utcMs) / 1000.0, 'f', 3));
+    }
+    w.One(Metric::Readings, QByteArray::number(e.counts.ReadingsTotal));
+    w.One(Metric::LinesRejected, QByteArray::number(e.counts.LinesRejectedTotal));
+    w.One(Metric::LogWrites, QByteArray::number(e.counts.LogWritesTotal));
+    w.One(Metric::LogWriteErrors, QByteArray::number(e.counts.LogWriteErrorsTotal));
+    w.One(Metric::ClockSynchronized, Flag(e.clockSynchronized));
+    w.Alarms(Metric::AlarmActive, &AlarmSnapshot::active, e);
+    w.Alarms(Metric::AlarmAcknowledged, &AlarmSnapshot::acknowledged, e);
     return w.Text();
 }

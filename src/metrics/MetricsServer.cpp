@@ -57,7 +57,7 @@ private:
             const Acquisition* engine = Engine();
             Write(responder, StatusCode::Ok, kExpositionContentType,
                   ExpositionText(source_.incubatorName,
-                                 engine ? std::optional(MetricsOf(*engine)) : std::nullopt),
+                                 engine ? std::optional(engine->Snapshot()) : std::nullopt),
                   !head);
         } else if (path == "/status.json") {
             Write(responder, StatusCode::Ok, kStatusJsonContentType, StatusJson(Status()), !head);

@@ -1,7 +1,6 @@
 #include "StatusJsonWriter.h"
 
 #include "IsoTime.h"
-#include "StatusState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,12 +57,13 @@ QByteArray StatusJson(const EngineStatus& s)
         {"version", s.version},
         {"name", s.name},
         {"time", IsoLocalTime(s.now)},
-        {"state", StateName(StateOf(s))},
+        {"state", EngineStateName(s.state)},
         {"port", QJsonObject{{"name", s.portName}, {"open", s.portOpen}}},
         {"logging", QJsonObject{{"on", s.loggingOn}, {"log", s.logName}}},
         {"reading", s.reading ? QJsonValue(reading) : QJsonValue(QJsonValue::Null)},
         {"alarms", alarms},
         {"minutes", minutes},
+        {"clockSynchronized", s.clockSynchronized},
     };
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }

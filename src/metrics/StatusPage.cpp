@@ -1,7 +1,6 @@
 #include "StatusPage.h"
 
 #include "IsoTime.h"
-#include "StatusState.h"
 #include "TrendSvg.h"
 
 #include <cmath>
@@ -35,21 +34,22 @@ svg.trend .temperature{stroke:#1a237e}
 svg.trend .setpoint{stroke:#c62828;stroke-dasharray:6 4}
 .legend span{margin-right:1.2em}
 .legend .t{color:#1a237e}.legend .s{color:#c62828}
+.notice{padding:.5em .7em;margin:.6em 0;border-left:.4em solid #616161;background:#fff}
 footer{color:#666;font-size:.85em;margin-top:1.5em}
 )";
 
-QString StateTitle(StatusState state)
+QString StateTitle(EngineState state)
 {
     switch (state) {
-    case StatusState::PortFailed:
+    case EngineState::PortFailed:
         return "Port failed";
-    case StatusState::Alarm:
+    case EngineState::Alarm:
         return "Alarm";
-    case StatusState::Acknowledged:
+    case EngineState::Acknowledged:
         return "Alarm acknowledged";
-    case StatusState::NoReading:
+    case EngineState::NoReading:
         return "No reading";
-    case StatusState::Normal:
+    case EngineState::Normal:
         break;
     }
     return "Normal";
@@ -94,7 +94,7 @@ QString HtmlEscaped(const QString& text) { return text.toHtmlEscaped().replace('
 
 QByteArray StatusPage(const EngineStatus& s)
 {
-    const StatusState state = StateOf(s);
+    const EngineState state = s.state;
     const QString name = HtmlEscaped(s.name);
     QString page;
     page += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
@@ -102,9 +102,9 @@ QByteArray StatusPage(const EngineStatus& s)
     page += QString("<meta http-equiv=\"refresh\" content=\"%1\">").arg(kStatusPageRefreshSeconds);
     page += QString("<title>%1: %2</title>").arg(name, StateTitle(state));
     page += "<style>" + QString(kStyle) + "</style></head>\n";
-    page += QString("<body class=\"%1\">").arg(StateName(state));
+    page += QString("<body class=\"%1\">").arg(EngineStateName(state));
     page += QString("<header><h1 id=\"name\">%1</h1><p id=\"state\" data-state=\"%2\">%3</p></header>\n<main>")
-                .arg(name, StateName(state), StateTitle(state));
+                .arg(name, EngineStateName(state), StateTitle(state));
 
     page += QString("<p class=\"temperature\"><span id=\"temperature\">%1</span><small> °C</small></p>")
                 .arg(s.reading ? Degrees(s.reading->temperature) : QString("–"));
@@ -118,6 +118,10 @@ QByteArray StatusPage(const EngineStatus& s)
     page += s.loggingOn ? "Logging into <span id=\"log\">" + HtmlEscaped(s.logName) + "</span>"
                         : QString("Not logging");
     page += "</p>\n";
+    // A notice, not an alarm: the readings are sound, only their times may drift.
+    if (!s.clockSynchronized)
+        page += "<p id=\"clock\" class=\"notice\">The system says its clock is not synchronized: the times "
+                "logged may drift.</p>\n";
 
     QString items;
     for (const StatusAlarm& a : s.alarms)

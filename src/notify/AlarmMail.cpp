@@ -1,6 +1,7 @@
 #include "AlarmMail.h"
 
 #include "IsoTime.h"
+#include "OneLine.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -17,12 +18,109 @@ QString Detail(const AlarmNotice& notice)
     return notice.text.startsWith(prefix) ? notice.text.mid(prefix.size()) : notice.text;
 }
 
-QString Clean(QString text)
+QString Clean(const QString& text) { return OneLine(text); }
+
+// RFC 5322's lengths: a line should stay within 78 characters and must stay
+// within 998; a mail server refuses a longer one.
+constexpr qsizetype kFoldAt = 78;
+constexpr qsizetype kMaxLine = 998;
+
+bool Ascii(const QString& text)
 {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = ' ';
-    return text;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x7f)
+            return false;
+    return true;
+}
+
+// `start` (the field's name and colon) and the words of `value`, a line
+// broken before a blank wherever the next word would pass 78 characters.
+QByteArray FoldAtBlanks(const QByteArray& start, const QByteArray& value)
+{
+    QByteArray out = start;
+    qsizetype lineLength = start.size();
+    for (const QByteArray& word : value.split(' ')) {
+        if (word.isEmpty())
+            continue;
+        if (lineLength + 1 + word.size() > kFoldAt && lineLength > start.size()) {
+            out += "\n";
+            lineLength = 0;
+        }
+        out += ' ' + word;
+        lineLength += 1 + word.size();
+    }
+    return out + '\n';
+}
+
+// Encoded words of at most 75 characters, one a line; a word never splits a
+// character's UTF-8 bytes.
+QByteArray EncodedWords(const QByteArray& start, const QString& value)
+{
+    QByteArray out = start;
+    QByteArray chunk;
+    const auto flush = [&] {
+        if (chunk.isEmpty())
+            return;
+        if (out.size() > start.size())
+            out += '\n';
+        out += " =?UTF-8?B?" + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const qsizetype n = value.at(i).isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
+        const QByteArray bytes = value.mid(i, n).toUtf8();
+        i += n - 1;
+        if (chunk.size() + bytes.size() > 42)
+            flush();
+        chunk += bytes;
+    }
+    flush();
+    return out + '\n';
+}
+
+// The body's lines stay 8-bit text where they can: quoted-printable only
+// when a line (a very long name) would pass the 998 octets that 8-bit text
+// may have.
+bool NeedsQuotedPrintable(const QByteArray& body)
+{
+    qsizetype from = 0;
+    while (from < body.size()) {
+        qsizetype end = body.indexOf('\n', from);
+        if (end < 0)
+            end = body.size();
+        if (end - from > kMaxLine)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+QByteArray QuotedPrintable(const QByteArray& body)
+{
+    QByteArray out;
+    qsizetype lineLength = 0;
+    const auto put = [&](const QByteArray& piece) {
+        // A soft line break ("=" at the end) keeps every line within 76.
+        if (lineLength + piece.size() > 75) {
+            out += "=\n";
+            lineLength = 0;
+        }
+        out += piece;
+        lineLength += piece.size();
+    };
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(body.at(i));
+        const bool lineEnd = i + 1 == body.size() || body.at(i + 1) == '\n';
+        if (c == '\n') {
+            out += '\n';
+            lineLength = 0;
+        } else if ((c >= 33 && c <= 126 && c != '=') || (c == ' ' && !lineEnd)) {
+            put(QByteArray(1, static_cast<char>(c)));
+        } else {
+            put('=' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0'));
+        }
+    }
+    return out;
 }
 
 // RFC 5322's date: "Thu, 17 Dec 2026 02:13:05 +0100", in English whatever the region.
@@ -53,52 +151,36 @@ QString NoticeSummary(const AlarmNotice& notice)
     return Clean(what);
 }
 
-QByteArray HeaderValue(const QString& value)
+QByteArray HeaderField(const char* name, const QString& value, HeaderKind kind)
 {
     const QString clean = Clean(value).simplified();
-    bool ascii = true;
-    for (const QChar c : clean)
-        ascii = ascii && c.unicode() < 0x7f;
-    if (ascii)
-        return clean.toLatin1();
-    // Encoded words of at most 75 characters, on folded lines; a word never
-    // splits a character's UTF-8 bytes.
-    QByteArray out;
-    QByteArray chunk;
-    const auto flush = [&] {
-        if (chunk.isEmpty())
-            return;
-        if (!out.isEmpty())
-            out += "\n ";
-        out += "=?UTF-8?B?" + chunk.toBase64() + "?=";
-        chunk.clear();
-    };
-    for (qsizetype i = 0; i < clean.size(); ++i) {
-        const qsizetype n = clean.at(i).isHighSurrogate() && i + 1 < clean.size() ? 2 : 1;
-        const QByteArray bytes = clean.mid(i, n).toUtf8();
-        i += n - 1;
-        if (chunk.size() + bytes.size() > 45)
-            flush();
-        chunk += bytes;
+    const QByteArray start = QByteArray(name) + ':';
+    bool fits = Ascii(clean);
+    if (fits && kind == HeaderKind::Text) {
+        // A word longer than a line can hold is carried in encoded words,
+        // which may be broken anywhere.
+        qsizetype first = start.size();
+        for (const QString& word : clean.split(' ')) {
+            fits = fits && first + 1 + word.size() <= kFoldAt;
+            first = 0;
+        }
     }
-    flush();
-    return out;
+    if (fits || kind == HeaderKind::Structured)
+        return FoldAtBlanks(start, clean.toUtf8());
+    return EncodedWords(start, clean);
 }
 
 QByteArray ComposeAlarmMail(const AlarmNotice& notice, const MailEnvelope& envelope)
 {
     QByteArray mail;
-    const auto header = [&](const char* name, const QByteArray& value) { mail += QByteArray(name) + ": " + value + '\n'; };
-    header("From", HeaderValue(envelope.from));
-    header("To", HeaderValue(envelope.to.join(", ")));
-    header("Date", MailDate(envelope.date));
-    header("Message-ID", '<' + HeaderValue(envelope.messageId) + '>');
-    header("Subject", HeaderValue("[Harvix] " + NoticeSummary(notice)));
-    header("Auto-Submitted", "auto-generated");
-    header("MIME-Version", "1.0");
-    header("Content-Type", "text/plain; charset=UTF-8");
-    header("Content-Transfer-Encoding", "8bit");
-    mail += '\n';
+    mail += HeaderField("From", envelope.from, HeaderKind::Structured);
+    mail += HeaderField("To", envelope.to.join(", "), HeaderKind::Structured);
+    mail += "Date: " + MailDate(envelope.date) + '\n';
+    mail += HeaderField("Message-ID", '<' + envelope.messageId + '>', HeaderKind::Structured);
+    mail += HeaderField("Subject", "[Harvix] " + NoticeSummary(notice), HeaderKind::Text);
+    mail += "Auto-Submitted: auto-generated\n";
+    mail += "MIME-Version: 1.0\n";
+    mail += "Content-Type: text/plain; charset=UTF-8\n";
 
     QString body;
     body += "Incubator:    " + Clean(notice.incubator) + '\n';
@@ -115,6 +197,10 @@ QByteArray ComposeAlarmMail(const AlarmNotice& notice, const MailEnvelope& envel
         !notice.acknowledgeHint.isEmpty())
         body += "\nTo acknowledge it:\n    " + Clean(notice.acknowledgeHint) + '\n';
     body += "\n-- \nHarvix on " + Clean(notice.host) + '\n';
-    mail += body.toUtf8();
+    const QByteArray bytes = body.toUtf8();
+    if (NeedsQuotedPrintable(bytes))
+        mail += "Content-Transfer-Encoding: quoted-printable\n\n" + QuotedPrintable(bytes);
+    else
+        mail += "Content-Transfer-Encoding: 8bit\n\n" + bytes;
     return mail;
 }

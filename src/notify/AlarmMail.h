@@ -19,9 +19,18 @@ struct MailEnvelope {
     QString messageId;  // without the angle brackets
 };
 
-// The whole message, LF line ends, as sendmail reads it.
+// The whole message, LF line ends, as sendmail reads it. The body is 8-bit
+// text, or quoted-printable when a line of it would pass 998 octets.
 QByteArray ComposeAlarmMail(const AlarmNotice& notice, const MailEnvelope& envelope);
 
-// A header field's value made safe: control characters (CR and LF among
-// them) become blanks; with anything outside ASCII, RFC 2047 encoded words.
-QByteArray HeaderValue(const QString& value);
+enum class HeaderKind {
+    Structured,  // addresses, an id: folded at its blanks only
+    Text,        // the subject: may be carried in RFC 2047 encoded words
+};
+
+// One header field made safe, its line end included: control characters (CR
+// and LF among them) become blanks, and the line is folded before a blank
+// wherever it would pass 78 characters, so that a name of a thousand
+// characters never makes a line a mail server refuses. Text with anything
+// outside ASCII, or with a word too long for a line, goes in encoded words.
+QByteArray HeaderField(const char* name, const QString& value, HeaderKind kind);

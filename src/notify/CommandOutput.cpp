@@ -3,11 +3,14 @@
 #include "AlarmMail.h"
 #include "BoundedProcess.h"
 #include "IsoTime.h"
+#include "OneLine.h"
 
 QProcessEnvironment NoticeEnvironment(const AlarmNotice& notice, QProcessEnvironment base)
 {
     const auto number = [](const std::optional<double>& v) { return v ? QString::number(*v, 'f', 2) : QString(); };
-    base.insert("HARVIX_INCUBATOR", notice.incubator);
+    // A name leaves as one line here as in a mail header: a program that
+    // writes it to a log or a chat must not be handed a line break.
+    base.insert("HARVIX_INCUBATOR", OneLine(notice.incubator));
     base.insert("HARVIX_ALARM_KIND", AlarmKindName(notice.alarm));
     base.insert("HARVIX_ALARM_CHANGE", NoticeWord(notice.kind));
     base.insert("HARVIX_TEMPERATURE", number(notice.temperature));

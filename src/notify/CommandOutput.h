@@ -2,7 +2,7 @@
 // Notices handed to a program of the lab's (an SMS gateway, a chat webhook,
 // a warning lamp): started with no arguments, the alarm in its environment,
 // ended after 30 seconds.
-//   HARVIX_INCUBATOR     the incubator's name
+//   HARVIX_INCUBATOR     the incubator's name (control characters as blanks)
 //   HARVIX_ALARM_KIND    deviation | communication
 //   HARVIX_ALARM_CHANGE  raised | acknowledged | cleared | escalated | reminder
 //   HARVIX_TEMPERATURE   the last temperature, "34.10" (empty before any)

@@ -149,10 +149,13 @@ ParsedSealLine ParseSealLine(QStringView line, SealSignature check)
     const auto first = Number(value["first"], 0, qint64{1} << 40);
     const auto hash = ParseSealHash(value["hash"]);
     const auto key = ParsePublicKey(value["key"].toString());
-    const auto signature = QByteArray::fromBase64Encoding(line.mid(sigAt + 5).toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray signatureText = line.mid(sigAt + 5).toLatin1();
+    const auto signature = QByteArray::fromBase64Encoding(signatureText, QByteArray::AbortOnBase64DecodingErrors);
     if (!minutes || !last || !record || !logged || !first || !ZoneNameIsPlain(value["zone"]) || !hash || !key ||
-        !signature || signature.decoded.size() != crypto_sign_BYTES || *first > *record)
+        !signature || signature.decoded.size() != crypto_sign_BYTES || *first > *record ||
+        // Base64 lets the last character before the padding carry bits that
+        // are read as nothing: the signature, too, has the writer's one spelling.
+        signature.decoded.toBase64() != signatureText)
         return parsed;
     if (second) {
         const auto closes = ParseCloses(value["closes"]);

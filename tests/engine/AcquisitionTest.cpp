@@ -1,5 +1,6 @@
 // The engine's three steps as a front end runs them, with a fake port and
 // clock and a view that records what it was told.
+#include "EngineTestAccess.h"
 #include "Acquisition.h"
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
@@ -37,7 +38,7 @@ struct Engine : ::testing::Test {
 
 TEST_F(Engine, AnOpeningResetsTheConnectionAndLinesBecomeReadings)
 {
-    engine.WindowFieldsAndTests().Highs.MaxTemp = 55;
+    EngineTestAccess::State(engine).Highs.MaxTemp = 55;
     ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
     EXPECT_EQ(line->LastPath, "/dev/ttyUSB0");
     EXPECT_EQ(engine.Highs().MaxTemp, -1000);

@@ -59,6 +59,17 @@ TEST_F(Session, ACreateThatFailsLeavesTheSessionOff)
     EXPECT_ANY_THROW(session.Create(dir.filePath("no-folder/run1.hvx"), now));
     EXPECT_FALSE(session.LoggingOn);
     EXPECT_EQ(session.LogRecordIndex, -1);
+    // A name is kept only once its log is open: the failed one never was,
+    // and after a log that opened, a failure leaves that log's name.
+    EXPECT_EQ(session.LogFileName, "");
+    session.Create(path, now);
+    session.Stop();
+    for (const bool goOn : {false, true}) {
+        const QString missing = dir.filePath("no-folder/run2.hvx");
+        EXPECT_ANY_THROW(goOn ? session.Continue(missing, now) : session.Create(missing, now));
+        EXPECT_FALSE(session.LoggingOn);
+        EXPECT_EQ(session.LogFileName, path) << goOn;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The block list of the interface window and the graph's switch between the
 // live window and a chosen block.
+#include "EngineTestAccess.h"
 #include "InterfaceFixture.h"
 #include "Application.h"
 #include "Errors.h"
@@ -37,7 +38,7 @@ struct BlockList : ::testing::Test {
         CreateLogFile(path, BlockOf(20, t0));
         AppendLogBlock(path, BlockOf(30, t0 + 1));
         AppendLogBlock(path, BlockOf(40, t0 + 2));
-        f.LogFileName = path;
+        EngineTestAccess::State(f.Engine()).Session.LogFileName = path;
     }
     void Choose(int index)
     {
@@ -69,7 +70,7 @@ TEST_F(BlockList, RefreshListsEveryRecordAfterCurrentBlockAndSelectsIt)
 TEST_F(BlockList, ChoosingABlockFillsSlotIIntoRowIPlus1AndTheGraphDrawsIt)
 {
     f.RefreshBlockList();
-    f.WindowTemps.fill(55.0);  // the live window, far from the block's values
+    EngineTestAccess::State(f.Engine()).Sampler.WindowTemps.fill(55.0);  // the live window, far from the block's values
     Choose(2);
     EXPECT_EQ(f.StringGrid2->Cells(1, 1), "30.00");
     EXPECT_EQ(f.StringGrid2->Cells(1, 120), "31.19");

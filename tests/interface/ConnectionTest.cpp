@@ -1,4 +1,5 @@
 // Opening and reopening the port from "Open Port" and the watchdog.
+#include "EngineTestAccess.h"
 #include "InterfaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@ TEST(Connection, OpenPortThroughThePickerStartsBothTimersAndLogsTheStart)
     InterfaceFixture fx({"ttyUSB0", "ttyS0"});
     TForm1& f = *fx.Form;
     fx.Clock.Set(EncodeDateTime(2026, 12, 16, 14, 3, 27));
-    f.MaxTemp = 55;
-    f.MinTemp = 5;
+    EngineTestAccess::State(f.Engine()).Highs.MaxTemp = 55;
+    EngineTestAccess::State(f.Engine()).Highs.MinTemp = 5;
     f.OpenSerialPort(true);
 
     EXPECT_EQ(fx.Dialogs.ModalShows, 1);
@@ -41,8 +42,8 @@ TEST(Connection, CancelOnTheFirstOpeningFailsWithTheWarningAndStopsTheTimers)
     fx.Line->OpenFails = true;
     f.Timer1->start();
     f.Timer2->start();
-    f.LastMinute = 7;
-    f.MaxTemp = 30;
+    EngineTestAccess::State(f.Engine()).Sampler.LastMinute = 7;
+    EngineTestAccess::State(f.Engine()).Highs.MaxTemp = 30;
     f.Button1Click();
 
     ASSERT_EQ(fx.Dialogs.Messages.size(), 1u);
@@ -64,10 +65,11 @@ TEST(Connection, ReopeningClosesTheOldPortAndResetsOnlyTheConnectionState)
     TForm1& f = *fx.Form;
     fx.OpenPort();
     f.StringGrid1->SetCells(1, 1, "37.00");
-    f.WindowTemps[119] = 36.5;
-    f.MaxTemp = 40;
-    f.MinTemp = 30;
-    f.LastMinute = 12;
+    Acquisition::State& state = EngineTestAccess::State(f.Engine());
+    state.Sampler.WindowTemps[119] = 36.5;
+    state.Highs.MaxTemp = 40;
+    state.Highs.MinTemp = 30;
+    state.Sampler.LastMinute = 12;
     f.OpenSerialPort(false);
 
     EXPECT_EQ(fx.Line->Closes, 1);

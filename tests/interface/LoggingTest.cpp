@@ -1,5 +1,6 @@
 // Logging sessions: the log file written minute by minute, rotated every
 // 120 logged minutes. Records are checked through the log file code.
+#include "EngineTestAccess.h"
 #include "Application.h"
 #include "InterfaceFixture.h"
 #include "LogFile.h"
@@ -136,7 +137,7 @@ TEST_F(Logging, TheMinuteCountCarriesAcrossSessions)
     for (const Case c : {Case{57, 62}, Case{119, 0}}) {
         SCOPED_TRACE(c.carried);
         f.StopLogging1Click();
-        f.BlockSampleCount = c.carried;
+        EngineTestAccess::State(f.Engine()).Session.BlockSampleCount = c.carried;
         const QString file = dir.filePath(QString("carried%1.hvx").arg(c.carried));
         path = file;
         CreateLog(file);
@@ -233,7 +234,7 @@ TEST_F(Logging, TheSamplerKeepsItsRhythmWhileAnErrorBoxIsOpen)
         fx.Line->Send("T36.50S37.00\n");
         QTest::qWait(40);
     };
-    f.BlockSampleCount = 119;  // the next logged minute rotates
+    EngineTestAccess::State(f.Engine()).Session.BlockSampleCount = 119;  // the next logged minute rotates
     auto full = std::make_unique<ScopedFileSizeLimit>(kLogRecordSize + 1000);
     TDateTime sampledWhileOpen = 0;
     fx.Dialogs.WhileMessageOpen = [&](const QString&) {

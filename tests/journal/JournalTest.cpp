@@ -27,7 +27,8 @@ QByteArray FileBytes(const QString& path)
 
 // What the writer writes, the reader reads back: the moment (with the offset
 // that tells the autumn's repeated hour apart), the word and the text, with
-// TABs and line breaks of a name or message made blanks.
+// TABs, line breaks and every other control character of a name or message
+// made blanks.
 TEST(JournalLine, WhatIsWrittenReadsBack)
 {
     ScopedTz berlin("Europe/Berlin");
@@ -43,6 +44,12 @@ TEST(JournalLine, WhatIsWrittenReadsBack)
          QString::fromUtf8("deviation: 34.10 \u00b0C, setpoint 37.00 \u00b0C, for 10 min")},
         {EncodeDateTime(2026, 7, 1, 12, 0, 0), "port-opened", "tty\tUSB0\nx\r", "2026-07-01T12:00:00+02:00\tport-opened\ttty USB0 x ",
          "tty USB0 x "},
+        // A child's last error line with a terminal's escapes (colour, a
+        // window title ended by BEL, C1's one-character CSI, DEL) and a
+        // Unicode line separator: none of it reaches the file or `hvx events`.
+        {EncodeDateTime(2026, 7, 1, 12, 0, 0), "notify-failed",
+         QString::fromUtf8("\x1b[31mno\x1b]0;owned\x07 gw\u009b2J\x7f\u2028end"),
+         "2026-07-01T12:00:00+02:00\tnotify-failed\t [31mno ]0;owned  gw 2J  end", " [31mno ]0;owned  gw 2J  end"},
         // Either side of the spring change, and of the autumn's.
         {EncodeDateTime(2026, 3, 29, 1, 59, 59), "link-lost", "a", "2026-03-29T01:59:59+01:00\tlink-lost\ta", "a"},
         {EncodeDateTime(2026, 3, 29, 3, 0, 0), "link-back", "b", "2026-03-29T03:00:00+02:00\tlink-back\tb", "b"},

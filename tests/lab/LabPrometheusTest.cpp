@@ -5,6 +5,8 @@
 // when Prometheus goes.
 #include "CannedRecorder.h"
 #include "Exposition.h"
+#include "EngineStatus.h"
+#include "StatusJsonWriter.h"
 #include "Formats.h"
 #include "HttpFetch.h"
 #include "LabWindow.h"
@@ -36,18 +38,24 @@ const Played kLab[] = {
     {"incubator-c", "port-failed", 36.95, false, false},
 };
 
-QByteArray Metrics(const Played& p)
+// One snapshot gives both the exposition and the status document.
+EngineStatus Snapshot(const Played& p)
 {
-    EngineMetrics e;
-    e.PortOpen = p.portOpen;
-    e.LoggingOn = true;
-    e.TemperatureCelsius = p.temperature;
-    e.SetpointCelsius = 37.0;
+    EngineStatus e;
+    static_cast<EngineSnapshot&>(e) = NoEngineSnapshot({QDateTime::currentMSecsSinceEpoch(), QDateTime::currentDateTime().offsetFromUtc()});
+    e.name = p.name;
+    e.portOpen = p.portOpen;
+    e.loggingOn = true;
     // The last reading just now: the incubator is alive.
-    e.LastReadingUnixSeconds = QDateTime::currentMSecsSinceEpoch() / 1000.0;
-    e.Deviation.Active = p.deviation;
-    return ExpositionText(p.name, e);
+    e.reading = ReadingSnapshot{e.now, p.temperature, 37.0};
+    e.lineSilent = false;
+    e.alarms[0].active = p.deviation;
+    e.state = OverallState(e);
+    EXPECT_EQ(EngineStateName(e.state), p.state) << p.name;
+    return e;
 }
+
+QByteArray Metrics(const Played& p) { return ExpositionText(p.name, Snapshot(p)); }
 
 // What a user reads off a tile.
 struct Seen {
@@ -86,7 +94,7 @@ TEST(LabPrometheus, ShowsTheSameTilesAsTheRecordersThemselves)
     for (const Played& p : kLab) {
         recorders.push_back(std::make_unique<CannedRecorder>());
         recorders.back()->Serve("/metrics", [&p] { return Metrics(p); }, kExpositionContentType);
-        recorders.back()->Serve("/status.json", StatusDocument(p.name, p.state, p.temperature, 37.0));
+        recorders.back()->Serve("/status.json", [&p] { return StatusJson(Snapshot(p)); });
         addresses << recorders.back()->Address();
     }
 

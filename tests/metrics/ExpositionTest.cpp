@@ -1,5 +1,6 @@
 // The exposition text is a pure function of the engine's state: each case is
 // a state and the text Prometheus gets.
+#include "Acquisition.h"
 #include "Exposition.h"
 #include "FakeClock.h"
 #include "FakeSerialPort.h"
@@ -36,44 +37,71 @@ const QByteArray kZeroCounters =
     "harvix_alarm_active{incubator=\"inc-1\",kind=\"deviation\"} 0\n"
     "harvix_alarm_active{incubator=\"inc-1\",kind=\"communication\"} 0\n"
     "harvix_alarm_active{incubator=\"inc-1\",kind=\"clock\"} 0\n"
-    "# HELP harvix_alarm_acknowledged Whether the active alarm of this kind has been acknowledged (1).\n"
+    "# HELP harvix_alarm_acknowledged Whether the active alarm of this kind has been acknowledged (1); 0 once it "
+    "has cleared.\n"
     "# TYPE harvix_alarm_acknowledged gauge\n"
     "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"deviation\"} 0\n"
     "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"communication\"} 0\n"
     "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"clock\"} 0\n";
 
+// The state family with `present` at 1.
+QByteArray StateFamily(const char* present)
+{
+    QByteArray text = "# HELP harvix_state The incubator's state at a glance, as status.json says it: 1 for the "
+                      "present one of normal, alarm, acknowledged, no-reading and port-failed, 0 for the others.\n"
+                      "# TYPE harvix_state gauge\n";
+    for (const char* state : {"normal", "alarm", "acknowledged", "no-reading", "port-failed"})
+        text += QByteArray("harvix_state{incubator=\"inc-1\",state=\"") + state + "\"} " +
+                (qstrcmp(state, present) == 0 ? "1" : "0") + "\n";
+    return text;
+}
+
 const QByteArray kPortClosed =
     "# HELP harvix_port_open Whether the serial port is open (1) or not (0).\n"
     "# TYPE harvix_port_open gauge\n"
-    "harvix_port_open{incubator=\"inc-1\"} 0\n";
+    "harvix_port_open{incubator=\"inc-1\"} 0\n" +
+    StateFamily("port-failed");
 
 struct Case {
     const char* what;
-    std::optional<EngineMetrics> engine;
+    std::optional<EngineSnapshot> engine;
     QByteArray expected;
 };
 
-EngineMetrics Busy()
+AlarmSnapshot AlarmOf(AlarmKind kind, bool active, bool acknowledged)
 {
-    EngineMetrics m;
-    m.PortOpen = true;
-    m.LoggingOn = true;
-    m.TemperatureCelsius = -0.5;
-    m.SetpointCelsius = 37.1;
-    m.LastReadingUnixSeconds = 1797411600.25;
-    m.Counts = {43210, 7, 1440, 2};
-    m.Deviation = {true, true};
-    m.Communication = {true, false};
-    m.Clock = {true, false};
-    m.ClockSynchronized = false;
-    return m;
+    AlarmSnapshot a;
+    a.kind = kind;
+    a.active = active;
+    a.acknowledged = acknowledged;
+    return a;
+}
+
+EngineSnapshot Quiet()
+{
+    EngineSnapshot s = NoEngineSnapshot({});
+    return s;
+}
+
+EngineSnapshot Busy()
+{
+    EngineSnapshot s;
+    s.portOpen = true;
+    s.loggingOn = true;
+    s.reading = ReadingSnapshot{{1797411600250, 3600}, -0.5, 37.1};
+    s.counts = {43210, 7, 1440, 2};
+    s.alarms = {AlarmOf(AlarmKind::Deviation, true, true), AlarmOf(AlarmKind::Communication, true, false),
+                AlarmOf(AlarmKind::Clock, true, false)};
+    s.clockSynchronized = false;
+    s.state = OverallState(s);
+    return s;
 }
 
 std::vector<Case> Cases()
 {
     return {
         {"no engine yet: only the closed port is known", std::nullopt, kPortClosed},
-        {"an engine before its first reading: no temperature, setpoint or time", EngineMetrics{},
+        {"an engine before its first reading: no temperature, setpoint or time", Quiet(),
          kPortClosed +
              "# HELP harvix_logging Whether a logging session is writing the log file (1) or not (0).\n"
              "# TYPE harvix_logging gauge\n"
@@ -82,7 +110,8 @@ std::vector<Case> Cases()
         {"an engine logging, with readings, counts and alarms", Busy(),
          "# HELP harvix_port_open Whether the serial port is open (1) or not (0).\n"
          "# TYPE harvix_port_open gauge\n"
-         "harvix_port_open{incubator=\"inc-1\"} 1\n"
+         "harvix_port_open{incubator=\"inc-1\"} 1\n" +
+             StateFamily("alarm") +
          "# HELP harvix_logging Whether a logging session is writing the log file (1) or not (0).\n"
          "# TYPE harvix_logging gauge\n"
          "harvix_logging{incubator=\"inc-1\"} 1\n"
@@ -118,7 +147,8 @@ std::vector<Case> Cases()
          "harvix_alarm_active{incubator=\"inc-1\",kind=\"deviation\"} 1\n"
          "harvix_alarm_active{incubator=\"inc-1\",kind=\"communication\"} 1\n"
          "harvix_alarm_active{incubator=\"inc-1\",kind=\"clock\"} 1\n"
-         "# HELP harvix_alarm_acknowledged Whether the active alarm of this kind has been acknowledged (1).\n"
+         "# HELP harvix_alarm_acknowledged Whether the active alarm of this kind has been acknowledged (1); 0 once "
+         "it has cleared.\n"
          "# TYPE harvix_alarm_acknowledged gauge\n"
          "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"deviation\"} 1\n"
          "harvix_alarm_acknowledged{incubator=\"inc-1\",kind=\"communication\"} 0\n"
@@ -147,8 +177,8 @@ TEST(Exposition, NumbersAreTheShortestThatReadBack)
     const std::pair<double, const char*> cases[] = {
         {37.12, "37.12"}, {-1000, "-1000"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "1e-07"}, {250, "250"}};
     for (const auto& [value, text] : cases) {
-        EngineMetrics m;
-        m.TemperatureCelsius = value;
+        EngineSnapshot m = Quiet();
+        m.reading = ReadingSnapshot{{}, value, std::nullopt};
         EXPECT_TRUE(ExpositionText("x", m).contains(QByteArray("harvix_temperature_celsius{incubator=\"x\"} ") + text + '\n'))
             << text;
     }
@@ -166,6 +196,7 @@ TEST(Exposition, LabelValuesAreEscaped)
     for (const auto& [name, escaped] : cases) {
         EXPECT_EQ(EscapeLabelValue(name), escaped);
         EXPECT_TRUE(ExpositionText(name, std::nullopt).contains("{incubator=\"" + escaped + "\"} 0\n"));
+        EXPECT_TRUE(ExpositionText(name, std::nullopt).contains("{incubator=\"" + escaped + "\",state=\"port-failed\"} 1\n"));
     }
 }
 
@@ -176,9 +207,10 @@ TEST(Exposition, MetricsOfAnEngineFollowItsReadings)
     auto line = std::make_shared<FakeLine>();
     Acquisition engine(clock, FakePortFactory(line));
     AcquisitionView view;
-    EngineMetrics before = MetricsOf(engine);
-    EXPECT_FALSE(before.PortOpen);
-    EXPECT_FALSE(before.TemperatureCelsius || before.SetpointCelsius || before.LastReadingUnixSeconds);
+    EngineSnapshot before = engine.Snapshot();
+    EXPECT_FALSE(before.portOpen);
+    EXPECT_FALSE(before.reading);
+    EXPECT_FALSE(ExpositionText("x", before).contains("harvix_temperature_celsius{"));
 
     ASSERT_TRUE(engine.OpenPort("ttyUSB0", view).Opened);
     line->Send("T37.12S37.00\r\nT36.5Sxx\r\nbad\r\n");
@@ -186,14 +218,19 @@ TEST(Exposition, MetricsOfAnEngineFollowItsReadings)
     const TDateTime arrival = clock.Now();
     engine.ReceiverTick(view);
     clock.AdvanceMs(600);
-    const EngineMetrics m = MetricsOf(engine);
-    EXPECT_TRUE(m.PortOpen);
-    EXPECT_EQ(m.TemperatureCelsius, 36.5);
-    EXPECT_EQ(m.SetpointCelsius, 37.0);  // the last one that read
-    EXPECT_EQ(m.LastReadingUnixSeconds, UnixSeconds(arrival));
-    EXPECT_EQ(m.Counts.ReadingsTotal, 2);
-    EXPECT_EQ(m.Counts.LinesRejectedTotal, 1);
-    EXPECT_FALSE(m.Deviation.Active);
+    const EngineSnapshot m = engine.Snapshot();
+    EXPECT_TRUE(m.portOpen);
+    ASSERT_TRUE(m.reading);
+    EXPECT_EQ(m.reading->temperature, 36.5);
+    EXPECT_EQ(m.reading->setpoint, 37.0);  // the last one that read
+    EXPECT_EQ(m.reading->time.utcMs, ToQDateTime(arrival).toMSecsSinceEpoch());
+    EXPECT_EQ(m.counts.ReadingsTotal, 2);
+    EXPECT_EQ(m.counts.LinesRejectedTotal, 1);
+    EXPECT_FALSE(m.Alarm(AlarmKind::Deviation).active);
+    EXPECT_EQ(m.state, EngineState::Normal);
+    const QByteArray text = ExpositionText("x", m);
+    EXPECT_TRUE(text.contains("harvix_temperature_celsius{incubator=\"x\"} 36.5\n"));
+    EXPECT_TRUE(text.contains("harvix_state{incubator=\"x\",state=\"normal\"} 1\n"));
 }
 
 // A local wall-clock time is converted with the zone in force at that
@@ -206,8 +243,11 @@ TEST(Exposition, UnixSecondsUseTheZoneInForce)
         tzset();
         for (const auto& [month, day] : {std::pair{1, 15}, std::pair{7, 1}}) {
             const QDateTime local(QDate(2026, month, day), QTime(10, 0, 30), QTimeZone(zone));
-            EXPECT_DOUBLE_EQ(UnixSeconds(EncodeDateTime(2026, month, day, 10, 0, 30)),
-                             static_cast<double>(local.toSecsSinceEpoch()))
+            EngineSnapshot m = Quiet();
+            m.reading = ReadingSnapshot{InstantOfLocalTime(EncodeDateTime(2026, month, day, 10, 0, 30)), 37.0, {}};
+            EXPECT_TRUE(ExpositionText("x", m).contains(
+                "harvix_last_reading_timestamp_seconds{incubator=\"x\"} " +
+                QByteArray::number(local.toSecsSinceEpoch()) + ".000\n"))
                 << zone << " month " << month;
         }
     }

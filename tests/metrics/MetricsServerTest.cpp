@@ -39,7 +39,7 @@ TEST(MetricsServer, ServesTheEnginesTextAsItIsNow)
     engine.ReceiverTick(view);
     a = HttpFetch(url);
     EXPECT_EQ(a.status, 200);
-    EXPECT_EQ(a.body, ExpositionText("inc-1", MetricsOf(engine)));
+    EXPECT_EQ(a.body, ExpositionText("inc-1", engine.Snapshot()));
     EXPECT_TRUE(a.body.contains("harvix_temperature_celsius{incubator=\"inc-1\"} 37.25\n"));
 
     EXPECT_EQ(HttpFetch("http://" + server->Address() + "/favicon.ico").status, 404);

@@ -6,7 +6,6 @@
 #include "IsoTime.h"
 #include "StatusJsonWriter.h"
 #include "StatusPage.h"
-#include "StatusState.h"
 #include "TrendSvg.h"
 
 #include "Acquisition.h"
@@ -61,15 +60,22 @@ EngineStatus Working()
     return s;
 }
 
+// The state as a snapshot's taking sets it, after a case changed the rest.
+EngineStatus Settled(EngineStatus s)
+{
+    s.state = OverallState(s);
+    return s;
+}
+
 QJsonObject JsonOf(const EngineStatus& s)
 {
     QJsonParseError error;
-    const QJsonDocument d = QJsonDocument::fromJson(StatusJson(s), &error);
+    const QJsonDocument d = QJsonDocument::fromJson(StatusJson(Settled(s)), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     return d.object();
 }
 
-QString PageOf(const EngineStatus& s) { return QString::fromUtf8(StatusPage(s)); }
+QString PageOf(const EngineStatus& s) { return QString::fromUtf8(StatusPage(Settled(s))); }
 
 }  // namespace
 
@@ -102,7 +108,7 @@ TEST(StatusState, ThePortThenUnacknowledgedThenAcknowledgedThenNoReading)
         if (!c.reading)
             s.reading.reset();
         s.lineSilent = c.silent;
-        EXPECT_EQ(StateName(StateOf(s)), c.state) << c.what;
+        EXPECT_EQ(EngineStateName(OverallState(s)), c.state) << c.what;
         EXPECT_EQ(JsonOf(s)["state"].toString(), c.state) << c.what;
         EXPECT_TRUE(PageOf(s).contains(QString("<body class=\"%1\">").arg(c.state))) << c.what;
     }
@@ -151,6 +157,21 @@ TEST(StatusJson, EveryFieldOfAWorkingIncubator)
               (QJsonObject{{"time", "2026-12-16T09:59:00+01:00"}, {"temperature", QJsonValue::Null}, {"setpoint", 37.0}}));
     EXPECT_EQ(minutes[2].toObject(),
               (QJsonObject{{"time", "2026-12-16T10:00:00+01:00"}, {"temperature", 37.12}, {"setpoint", QJsonValue::Null}}));
+}
+
+// An unsynchronized clock is a notice beside the state, never a state.
+TEST(StatusJson, TheClockIsANoticeNotAState)
+{
+    for (const bool synchronized : {true, false}) {
+        EngineStatus s = Working();
+        s.clockSynchronized = synchronized;
+        const QJsonObject j = JsonOf(s);
+        EXPECT_EQ(j["clockSynchronized"], synchronized);
+        EXPECT_EQ(j["state"].toString(), "normal");
+        const QString page = PageOf(s);
+        EXPECT_EQ(page.contains("<p id=\"clock\" class=\"notice\">"), !synchronized);
+        EXPECT_TRUE(page.contains("<body class=\"normal\">"));
+    }
 }
 
 TEST(StatusJson, NothingYet)
@@ -369,7 +390,7 @@ TEST(EngineStatus, ReadOffAnEngine)
     EXPECT_EQ(deviation.by, "alice");
     EXPECT_EQ(deviation.reason, "door open");
     EXPECT_FALSE(s.alarms[1].active);
-    EXPECT_EQ(StateName(StateOf(s)), "acknowledged");
+    EXPECT_EQ(EngineStateName(s.state), "acknowledged");
 
     ASSERT_EQ(s.minutes.size(), sampled.size());
     ASSERT_GE(s.minutes.size(), 3u);

@@ -124,7 +124,10 @@ struct MailLab {
     {
         const QStringList fastClock{"env",
                                     "HOME=" + dir.path(),
-                                    "ASAN_OPTIONS=verify_asan_link_order=0",
+                                    // A small quarantine: freed memory that the
+                                    // sanitizer holds back would read as the
+                                    // recorder's own in a test of its memory.
+                                    "ASAN_OPTIONS=verify_asan_link_order=0:quarantine_size_mb=4",
                                     "LD_PRELOAD=" + kFaketimeLibrary,
                                     "FAKETIME=+0 x10",
                                     "QT_NO_GLIB="};
@@ -195,6 +198,30 @@ TEST(NotifyProcess, MailEscalatesStopsWhenAcknowledgedAndTellsItIsOver)
     EXPECT_TRUE(JournalTexts(lab.Journal(), "notify-failed").isEmpty());
 }
 
+// An incubator's name of 1,200 characters: the mail still passes msmtp and
+// the SMTP server, which refuse a line of more than 998 octets, and the
+// subject reads back whole.
+TEST(NotifyProcess, AMailForAVeryLongNameIsDelivered)
+{
+    if (!HaveParts())
+        GTEST_SKIP() << "needs faketime, msmtp and python3-aiosmtpd (scripts/install-deps)";
+    MailLab lab;
+    lab.StartSink();
+    const QString name = "incubator-3-" + QString("x").repeated(1188);
+    auto recorder = lab.Recorder({"--name", name, "--mail-to", "tech@lab.example"});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !Mails(lab.mails).isEmpty() || !JournalTexts(lab.Journal(), "notify-failed").isEmpty();
+        },
+        kWaitMs))
+        << recorder->Errors().toStdString();
+    EXPECT_TRUE(JournalTexts(lab.Journal(), "notify-failed").isEmpty())
+        << JournalTexts(lab.Journal(), "notify-failed").join('\n').toStdString();
+    const QList<Mail> mails = Mails(lab.mails);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].subject, "[Harvix] " + name + ": communication alarm raised (no reading for 1 min)");
+}
+
 // With the mail server down, the failure is journaled and logging goes on;
 // the notice goes out at the next reminder once the server is back.
 TEST(NotifyProcess, AFailedMailIsJournaledAndSentAgainLater)
@@ -247,6 +274,98 @@ TEST(NotifyProcess, CommandsAreBoundedInTimeAndTheirFailuresJournaled)
             EXPECT_TRUE(env.contains("HARVIX_ALARM_CHANGE=raised\n"));
             EXPECT_TRUE(env.contains("HARVIX_MESSAGE=incubator-3: communication alarm raised (no reading for 1 min)\n"))
                 << env.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A process's status field from /proc ("VmHWM", "SigBlk"), its first word.
+QByteArray ProcStatus(qint64 pid, const QByteArray& field)
+{
+    for (const QByteArray& line : FileBytes(QString("/proc/%1/status").arg(pid)).split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0);
+    return {};
+}
+
+qint64 PeakResidentBytes(qint64 pid) { return ProcStatus(pid, "VmHWM").toLongLong() * 1024; }
+
+// Gone, or ended and waiting for init to reap it.
+bool Ended(qint64 pid)
+{
+    const QByteArray stat = FileBytes(QString("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+}  // namespace
+
+// A command of the lab's that floods its standard error, that hangs with a
+// child of its own, or that writes escapes: the recorder keeps only the last
+// of what it wrote (its memory stays where it was), ends the whole process
+// group at the time-out, journals the last line as printable text, and
+// starts the command with no signal blocked or ignored.
+TEST(NotifyProcess, AChildCanNeitherFloodTheRecorderNorOutliveItsTimeOut)
+{
+    if (!HaveParts())
+        GTEST_SKIP() << "needs faketime, msmtp and python3-aiosmtpd (scripts/install-deps)";
+    const struct {
+        const char* what;
+        const char* script;
+        const char* journalWord;
+        const char* text;
+    } cases[] = {
+        {"floods, then fails",
+         "#!/bin/sh\nyes 'gateway noise, noise, noise' | head -c 100000000 >&2\necho >&2\n"
+         "printf '\\033[31mgateway said no\\033]0;owned\\007\\r\\n' >&2\nexit 3\n",
+         "notify-failed", "exited with status 3: [31mgateway said no ]0;owned"},
+        {"floods and hangs", "#!/bin/sh\nexec yes 'gateway noise, noise, noise' >&2\n", "notify-failed",
+         "ended after 30 s without finishing"},
+        {"hangs with a child", "#!/bin/sh\nsleep 1000 &\necho $! > \"$0.grandchild\"\nexec sleep 1000\n",
+         "notify-failed", "ended after 30 s without finishing"},
+        {"looks at its signals", "#!/bin/sh\nexec grep -E '^Sig(Blk|Ign):' /proc/self/status > \"$0.signals\"\n", "notified",
+         "communication raised by command: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailLab lab;
+        const QString script = lab.dir.filePath("notify-lab");
+        WriteFile(script, c.script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto recorder = lab.Recorder({"--name", "incubator-3", "--alarm-command", script});
+        ASSERT_FALSE(recorder->WaitForError(QRegularExpression("(Logging) ")).isEmpty()) << recorder->Errors().toStdString();
+        const qint64 peakBefore = PeakResidentBytes(recorder->Pid());
+        ASSERT_GT(peakBefore, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !JournalTexts(lab.Journal(), c.journalWord).isEmpty(); }, kWaitMs))
+            << recorder->Errors().toStdString() << FileBytes(lab.Journal()).constData();
+        const QString text = JournalTexts(lab.Journal(), c.journalWord).first();
+        EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
+        EXPECT_FALSE(FileBytes(lab.Journal()).contains('\x1b'));
+        const qint64 grown = PeakResidentBytes(recorder->Pid()) - peakBefore;
+        EXPECT_LT(grown, 64 * 1024 * 1024) << "the recorder's peak resident memory grew by " << grown / (1024 * 1024)
+                                           << " MiB";
+        EXPECT_TRUE(recorder->Running());
+
+        if (QFileInfo::exists(script + ".grandchild")) {
+            const qint64 grandchild = FileBytes(script + ".grandchild").trimmed().toLongLong();
+            ASSERT_GT(grandchild, 0);
+            const bool ended = WaitUntil([&] { return Ended(grandchild); }, 5000);
+            if (!ended)
+                ::kill(static_cast<pid_t>(grandchild), SIGKILL);
+            EXPECT_TRUE(ended) << "the command's own child outlived its time-out";
+        }
+        if (QFileInfo::exists(script + ".signals")) {
+            // Hex masks, bit n-1 for signal n.
+            QByteArray blocked, ignored;
+            for (const QByteArray& line : FileBytes(script + ".signals").split('\n')) {
+                if (line.startsWith("SigBlk:"))
+                    blocked = line.mid(7).trimmed();
+                if (line.startsWith("SigIgn:"))
+                    ignored = line.mid(7).trimmed();
+            }
+            ASSERT_FALSE(blocked.isEmpty());
+            EXPECT_EQ(blocked.toULongLong(nullptr, 16), 0u) << blocked.constData();
+            for (const int s : {SIGHUP, SIGINT, SIGPIPE, SIGUSR1, SIGTERM})
+                EXPECT_EQ(ignored.toULongLong(nullptr, 16) & (1ull << (s - 1)), 0u) << "signal " << s << " ignored";
         }
     }
 }

@@ -192,6 +192,70 @@ TEST(AlarmMail, TheSubjectNamesTheAlarmAndNoNameReachesAnotherHeader)
         << DecodeWords(Header(hostile, "Subject")).toStdString();
 }
 
+// A header as a mail reader sees it: unfolded (a line break before a blank
+// goes) and its encoded words decoded (the blank between two of them goes).
+QString ReadHeader(const QByteArray& mail, const QByteArray& name)
+{
+    const QByteArray head = mail.left(mail.indexOf("\n\n")) + '\n';
+    const qsizetype start = head.indexOf('\n' + name + ':') + 1;
+    if (start <= 0)
+        return {};
+    qsizetype end = start;
+    while ((end = head.indexOf('\n', end)) >= 0 && end + 1 < head.size() && head.at(end + 1) == ' ')
+        ++end;
+    const QByteArray value = head.mid(start + name.size() + 1, end - start - name.size() - 1).replace("\n ", " ");
+    QByteArray out;
+    bool lastEncoded = false;
+    for (const QByteArray& word : value.split(' ')) {
+        if (word.isEmpty())
+            continue;
+        const bool encoded = word.startsWith("=?UTF-8?B?") && word.endsWith("?=");
+        if (!out.isEmpty() && !(encoded && lastEncoded))
+            out += ' ';
+        out += encoded ? QByteArray::fromBase64(word.mid(10, word.size() - 12)) : word;
+        lastEncoded = encoded;
+    }
+    return QString::fromUtf8(out);
+}
+
+QString ReadBody(const QByteArray& mail)
+{
+    QByteArray body = mail.mid(mail.indexOf("\n\n") + 2);
+    if (ReadHeader(mail, "Content-Transfer-Encoding") == "quoted-printable")
+        body = QByteArray::fromPercentEncoding(body.replace("=\n", "").replace('%', "=25"), '=');
+    return QString::fromUtf8(body);
+}
+
+// A name of 1,200 characters (with blanks, without, outside ASCII, after a
+// control character) made every mail fail: a mail server refuses a line of
+// more than 998 octets. Headers fold within 78 characters, the body turns
+// quoted-printable, and the reader still sees the whole name.
+TEST(AlarmMail, ALongNameFoldsAndNoLinePassesWhatServersTake)
+{
+    const MailEnvelope envelope{"harvix@lab-pc", {"tech@lab.example"}, {0, 0}, "harvix.1.2@lab-pc"};
+    const QString cases[] = {
+        QString("incubator-3"),
+        QString("x").repeated(1200),
+        QString("incubator 3 ").repeated(100).trimmed(),
+        QString::fromUtf8("Brutschrank-\u00c4rzte-\U0001F9EB-").repeated(60),
+        "a\x1b[2J" + QString("b").repeated(1200),
+    };
+    for (const QString& name : cases) {
+        SCOPED_TRACE(name.left(40).toStdString());
+        const QByteArray mail = ComposeAlarmMail(Notice(name), envelope);
+        const QByteArray head = mail.left(mail.indexOf("\n\n"));
+        for (const QByteArray& line : head.split('\n'))
+            EXPECT_LE(line.size(), 78) << line.left(100).constData();
+        for (const QByteArray& line : mail.split('\n'))
+            EXPECT_LE(line.size(), 998) << line.left(100).constData();
+        const QString clean = QString(name).replace(QChar(0x1b), ' ');
+        EXPECT_EQ(ReadHeader(mail, "Subject"),
+                  "[Harvix] " + clean + QString::fromUtf8(": deviation alarm raised (34.10 \u00b0C, setpoint 37.00 \u00b0C)"));
+        EXPECT_TRUE(ReadBody(mail).contains("Incubator:    " + clean + '\n'));
+        EXPECT_FALSE(mail.contains('\x1b'));
+    }
+}
+
 TEST(CommandOutput, TheAlarmIsInTheEnvironment)
 {
     AlarmNotice n = Notice("incubator-3");
@@ -204,6 +268,14 @@ TEST(CommandOutput, TheAlarmIsInTheEnvironment)
     EXPECT_EQ(env.value("HARVIX_SETPOINT"), "37.00");
     EXPECT_EQ(env.value("HARVIX_MESSAGE"),
               QString::fromUtf8("incubator-3: deviation alarm escalated (34.10 \u00b0C, setpoint 37.00 \u00b0C)"));
+}
+
+// A name leaves as one line here too: CR, LF and an escape become blanks.
+TEST(CommandOutput, ANameWithLineBreaksReachesTheEnvironmentAsOneLine)
+{
+    const QProcessEnvironment env = NoticeEnvironment(Notice("inc\r\nHARVIX_ALARM_KIND=none\x1b[2J"), QProcessEnvironment());
+    EXPECT_EQ(env.value("HARVIX_INCUBATOR"), "inc  HARVIX_ALARM_KIND=none [2J");
+    EXPECT_EQ(env.value("HARVIX_MESSAGE").left(36), "inc  HARVIX_ALARM_KIND=none [2J: dev");
 }
 
 }  // namespace

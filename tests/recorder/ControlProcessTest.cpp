@@ -151,6 +151,8 @@ TEST(ControlProcess, StatusWhileLoggingByName)
     EXPECT_TRUE(text.contains("\n  logging        into " + log + "\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\n  deviation      no alarm\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\n  communication  no alarm\n")) << text.toStdString();
+    // Whatever the test machine's clock, the line is there.
+    EXPECT_TRUE(text.contains(QRegularExpression("\n  clock sync     (not )?synchronized"))) << text.toStdString();
 
     {
         std::vector<std::unique_ptr<RawClient>> served;
@@ -217,6 +219,7 @@ TEST(ControlProcess, AckNamesTheUserAndStopsTheReminders)
     EXPECT_EQ(QString::fromUtf8(again.out), "incubator-3: no alarm was waiting to be acknowledged\n");
     const Finished status = Ctl({"status", "incubator-3"}, environment);
     EXPECT_TRUE(status.out.contains("\n  communication  ALARM, acknowledged\n")) << status.out.toStdString();
+    EXPECT_TRUE(status.out.startsWith("incubator-3\n  state          acknowledged\n")) << status.out.toStdString();
     EXPECT_EQ(JournalTexts(journal, "alarm-acknowledged").size(), 1);
 }
 

@@ -1,6 +1,7 @@
 // What harvix-ctl and the recorder's control socket say to each other, and
 // harvix-ctl's command line: tables, no socket.
 #include "ControlProtocol.h"
+#include "StatusText.h"
 #include "CtlCommandLine.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ TEST(ControlProtocol, RequestsAndAnswersReadBackAsWritten)
     full.log = "/var/lib/harvix/incubator-3.hvx";
     full.lastReading = RecorderStatus::Reading{"2026-10-25T02:30:00+01:00", 36.87, 37.0};
     full.alarms = {{"deviation", true, false}, {"communication", true, true}};
+    full.state = "alarm";
+    full.clockSynchronized = false;
     RecorderStatus noSetpoint = full;
     noSetpoint.lastReading->setpoint.reset();
     RecorderStatus atStart;
@@ -115,6 +118,31 @@ TEST(ControlProtocol, RequestsAndAnswersReadBackAsWritten)
         ReadControlAnswer(WriteErrorAnswer("permission denied: nobody (uid 65534)"), Command::Acknowledge);
     EXPECT_EQ(refused.error, "permission denied: nobody (uid 65534)");
     EXPECT_FALSE(refused.acknowledged);
+}
+
+// What a person reads: the state first, the clock's synchronization last;
+// a recorder that says neither gets neither line.
+TEST(ControlProtocol, StatusTextSaysTheStateAndTheClock)
+{
+    RecorderStatus s;
+    s.name = "incubator-3";
+    s.port = "ttyUSB0";
+    s.portOpen = true;
+    s.alarms = {{"deviation", true, true}, {"clock", false, false}};
+    EXPECT_EQ(StatusText(s).toStdString(), "incubator-3\n"
+                                           "  last reading   none yet\n"
+                                           "  port           ttyUSB0, open\n"
+                                           "  logging        off\n"
+                                           "  deviation      ALARM, acknowledged\n"
+                                           "  clock          no alarm\n");
+    s.state = "acknowledged";
+    s.clockSynchronized = false;
+    const QString text = StatusText(s);
+    EXPECT_TRUE(text.startsWith("incubator-3\n  state          acknowledged\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("  clock sync     not synchronized (a notice: the times logged may drift)\n"))
+        << text.toStdString();
+    s.clockSynchronized = true;
+    EXPECT_TRUE(StatusText(s).endsWith("  clock sync     synchronized\n"));
 }
 
 // Whatever answers at a socket is shown to a person: an answer that does not

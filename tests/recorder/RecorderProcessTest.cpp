@@ -342,6 +342,21 @@ TEST(RecorderProcess, AClosedPipeOnStandardErrorDoesNotEndIt)
     EXPECT_EQ(JournalWords(dir.filePath("events.log")).last(), "logging-stopped");
 }
 
+// A name comes from whoever configured the recorder: "%1" in it is text,
+// and a line break or an escape in it never starts a line of its own in the
+// service's log or reaches the terminal.
+TEST(RecorderProcess, ANameIsSaidAsOneLineAsItIs)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("a.hvx");
+    Child recorder(HARVIX_RECORDER_PATH, Args(dir, log) + QStringList{"--name", "inc %1 %2\r\nforged line\x1b[2J"});
+    const QString said = recorder.WaitForError(QRegularExpression("(Logging .*record \\d+)\n"));
+    EXPECT_EQ(said, "Logging inc %1 %2  forged line [2J into " + log + ", record 0") << recorder.Errors().toStdString();
+    EXPECT_FALSE(recorder.Errors().contains('\x1b'));
+    for (const QString& line : recorder.Errors().split('\n'))
+        EXPECT_FALSE(line.startsWith("forged line")) << line.toStdString();
+}
+
 TEST(RecorderProcess, RefusalsSayWhyWithTheirStatus)
 {
     QTemporaryDir dir;

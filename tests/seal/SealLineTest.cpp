@@ -54,6 +54,17 @@ TEST_F(SealLineTest, EveryChangeIsCaught)
         otherKeyLine = SignedSealLine(checkpoint, *other);
     }
     const QString otherKey = otherKeyLine.mid(otherKeyLine.indexOf(" key=") + 5, 44);
+    // The signature's last character before its "==" with a bit set that
+    // base64 reads as nothing: the same signature, spelled otherwise.
+    QString respelled = line;
+    {
+        const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        ASSERT_TRUE(line.endsWith("=="));
+        const qsizetype at = line.size() - 3;
+        respelled[at] = QChar(alphabet[alphabet.indexOf(line[at].toLatin1()) ^ 1]);
+        ASSERT_EQ(QByteArray::fromBase64(respelled.mid(respelled.indexOf(" sig=") + 5).toLatin1()),
+                  QByteArray::fromBase64(line.mid(line.indexOf(" sig=") + 5).toLatin1()));
+    }
     struct Case {
         QString line;
         SealLineCheck expected;
@@ -67,6 +78,7 @@ TEST_F(SealLineTest, EveryChangeIsCaught)
         {QString(line).replace("logged=60", "logged=121"), SealLineCheck::Damaged},
         {QString(line).replace("first=3", "first=13"), SealLineCheck::Damaged},  // after its own record
         {QString(line).replace("zone=Europe/Berlin", "zone=../../etc"), SealLineCheck::Damaged},
+        {respelled, SealLineCheck::Damaged},
         {line.left(line.size() - 10), SealLineCheck::Damaged},
         {line.left(line.indexOf(" sig=")), SealLineCheck::Damaged},
         {"", SealLineCheck::Damaged},

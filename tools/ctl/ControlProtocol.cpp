@@ -38,6 +38,10 @@ QJsonObject StatusObject(const RecorderStatus& s)
 {
     QJsonObject status{{"name", s.name}, {"port", s.port}, {"port_open", s.portOpen}, {"logging", s.logging},
                        {"log", s.log}};
+    if (!s.state.isEmpty())
+        status.insert("state", s.state);
+    if (s.clockSynchronized)
+        status.insert("clock_synchronized", *s.clockSynchronized);
     if (s.lastReading) {
         QJsonObject reading{{"time", s.lastReading->time}, {"temperature", s.lastReading->temperature}};
         if (s.lastReading->setpoint)
@@ -62,6 +66,9 @@ std::optional<RecorderStatus> StatusOf(const QJsonValue& value)
     s.portOpen = o.value("port_open").toBool();
     s.logging = o.value("logging").toBool();
     s.log = OneLine(o.value("log").toString());
+    s.state = OneLine(o.value("state").toString());
+    if (o.value("clock_synchronized").isBool())
+        s.clockSynchronized = o.value("clock_synchronized").toBool();
     if (const QJsonValue reading = o.value("last_reading"); reading.isObject()) {
         const QJsonObject r = reading.toObject();
         if (!r.value("temperature").isDouble())

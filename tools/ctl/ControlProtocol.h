@@ -50,9 +50,13 @@ ParsedControlRequest ReadControlRequest(QByteArrayView line);
 struct RecorderStatus {
     QString name;
     QString port;
+    // The incubator at a glance, as status.json says it ("normal", "alarm",
+    // "acknowledged", "no-reading", "port-failed"); empty from a recorder
+    // that does not say.
+    QString state;
     bool portOpen = false;
     bool logging = false;
-    QString log;
+    QString log;  // the open log; empty while not logging
     struct Reading {
         QString time;  // ISO 8601 with the offset
         double temperature = 0;
@@ -61,12 +65,15 @@ struct RecorderStatus {
     };
     std::optional<Reading> lastReading;  // none before the first
     struct AlarmState {
-        QString kind;  // "deviation", "communication"
+        QString kind;  // "deviation", "communication", "clock"
         bool active = false;
-        bool acknowledged = false;
+        bool acknowledged = false;  // the present raising; never while not active
         bool operator==(const AlarmState&) const = default;
     };
     std::vector<AlarmState> alarms;
+    // Whether the system says its clock is synchronized; none from a
+    // recorder that does not say.
+    std::optional<bool> clockSynchronized;
     bool operator==(const RecorderStatus&) const = default;
 };
 

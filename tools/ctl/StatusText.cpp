@@ -20,6 +20,8 @@ QString AlarmText(const RecorderStatus::AlarmState& alarm)
 QString StatusText(const RecorderStatus& s)
 {
     QString text = s.name + '\n';
+    if (!s.state.isEmpty())
+        text += Item("state", s.state);
     if (s.lastReading) {
         QString reading = Degrees(s.lastReading->temperature);
         if (s.lastReading->setpoint)
@@ -32,5 +34,8 @@ QString StatusText(const RecorderStatus& s)
     text += Item("logging", s.logging ? "into " + s.log : QString("off"));
     for (const RecorderStatus::AlarmState& alarm : s.alarms)
         text += Item(alarm.kind, AlarmText(alarm));
+    if (s.clockSynchronized)
+        text += Item("clock sync", *s.clockSynchronized ? QString("synchronized")
+                                                   : QString("not synchronized (a notice: the times logged may drift)"));
     return text;
 }

@@ -5,6 +5,7 @@
 #include "ControlSocketTrust.h"
 #include "IsoTime.h"
 #include "JournalWords.h"
+#include "StatusAnswer.h"
 #include "SystemUser.h"
 
 #include <QDir>
@@ -263,31 +264,15 @@ QByteArray ControlServer::Answer(const QByteArray& line, const std::optional<Pee
 
 QByteArray ControlServer::Status() const
 {
-    const Acquisition& engine = recorder_.Engine();
-    RecorderStatus status;
-    status.name = name_;
-    status.port = port_;
-    status.portOpen = engine.PortIsOpen();
-    status.logging = engine.Session().LoggingOn;
-    status.log = engine.Session().LogFileName;
-    if (engine.LastReadingTime() != 0 && engine.LastTemperature())
-        status.lastReading = RecorderStatus::Reading{IsoLocalTime(InstantOfLocalTime(engine.LastReadingTime())),
-                                                     *engine.LastTemperature(), engine.LastSetpoint()};
-    for (const AlarmKind kind : kAlarmKinds) {
-        const Alarm& alarm = engine.Alarms().Of(kind);
-        status.alarms.push_back({AlarmKindName(kind), alarm.Active(), alarm.Acknowledged()});
-    }
-    return WriteStatusAnswer(status);
+    return WriteStatusAnswer(RecorderStatusOf(recorder_.Engine().Snapshot(), name_, port_));
 }
 
 QByteArray ControlServer::Acknowledge(const QString& reason, uid_t peer)
 {
     AcknowledgeResult result{UserNameOf(peer), {}};
-    for (const AlarmKind kind : kAlarmKinds) {
-        const Alarm& alarm = recorder_.Engine().Alarms().Of(kind);
-        if (alarm.Active() && !alarm.Acknowledged())
-            result.acknowledged << AlarmKindName(kind);
-    }
+    for (const AlarmSnapshot& alarm : recorder_.Engine().Snapshot().alarms)
+        if (alarm.active && !alarm.acknowledged)
+            result.acknowledged << AlarmKindName(alarm.kind);
     recorder_.AcknowledgeAlarms({result.user, reason});
     return WriteAcknowledgeAnswer(result);
 }

@@ -30,7 +30,10 @@ void Recorder::Start()
     engine_.StartLogging(settings_.Log, Acquisition::LogFileStart::GoOn);
     for (const QString& repair : engine_.Session().Repairs())
         say_("Log repaired: " + repair);
-    say_(QString("Logging %1 into %2, record %3").arg(settings_.Name, settings_.Log).arg(engine_.Session().LogRecordIndex));
+    // One multi-argument arg(): a "%1" in the name or the path is text, not
+    // a place for the record's number.
+    say_(QString("Logging %1 into %2, record %3")
+             .arg(settings_.Name, settings_.Log, QString::number(engine_.Session().LogRecordIndex)));
     // One origin: every receiver beat is a sampler beat too, as in the
     // window, so that a step run ahead of its beat finds both in step.
     const qint64 origin = clock_.SteadyMs();

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "JournalWords.h"
 #include "MetricsServer.h"
+#include "OneLine.h"
 #include "QtSerialPort.h"
 #include "Recorder.h"
 #include "RecorderSettings.h"
@@ -22,9 +23,12 @@
 namespace {
 
 // One line on standard error, in one write: lines of a service never mix.
+// Names and a child's words come from outside: a line break in them would
+// start a line of its own in the service's log, an escape would reach the
+// terminal.
 void Say(const QString& line)
 {
-    const QByteArray bytes = (line + '\n').toUtf8();
+    const QByteArray bytes = (OneLine(line) + '\n').toUtf8();
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
