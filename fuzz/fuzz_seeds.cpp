@@ -171,6 +171,7 @@ void SealSeeds()
     crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(key.publicKey.data()),
                              reinterpret_cast<unsigned char*>(key.secretKey.data()), seed);
     SealCheckpoint c;
+    c.version = 1;  // the first construction, which logs sealed earlier carry
     c.minutes = 60;
     c.last = At(59);
     c.record = 0;
@@ -187,6 +188,13 @@ void SealSeeds()
     c.firstRecord = 12;
     c.zone = "America/Argentina/Buenos_Aires";
     Seed("fuzz_seal_line", "ten-years-second-chain-crlf", SignedSealLine(c, key).toUtf8() + '\r');
+    // The second construction: records closed whole, the log and the incubator named.
+    c.version = 2;
+    c.closesFirst = 43798;
+    c.closesLast = 43799;
+    c.logId = "5f0c1a2b3c4d5e6f708192a3b4c5d6e7";
+    c.incubator = "incubator 3 %1";
+    Seed("fuzz_seal_line", "second-construction-closing", SignedSealLine(c, key).toUtf8());
 }
 
 void SidecarSeeds()

@@ -5,12 +5,13 @@
 // file operations sync every record, which would take minutes.
 //
 // With KEYFILE, PATH.seal is written too, as a session with that key would
-// have sealed the log: a checkpoint after every hour of minutes.
+// have sealed the log: a checkpoint after each block's first hour of
+// minutes, and one that closes the block when it is complete.
 //
 // Usage: bench_make_long_log PATH RECORDS [KEYFILE]
 #include "LogBlock.h"
-#include "SealChain.h"
 #include "SealLine.h"
+#include "SealStep.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,6 +36,11 @@ public:
         }
         return 25569.0 + static_cast<double>(utcMs + offsetMs_) / 86400000.0;
     }
+    // An instant with the zone's offset then (asked of the zone each time).
+    Instant At(qint64 utcMs) const
+    {
+        return {utcMs, zone_.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()))};
+    }
 
 private:
     QTimeZone zone_{"Europe/Berlin"};
@@ -56,8 +62,7 @@ int main(int argc, char** argv)
         return 1;
     std::optional<SealKeyPair> key;
     QFile seal(SealPathOf(file.fileName()));
-    const QTimeZone berlin("Europe/Berlin");
-    SealChain chain(berlin);
+    SealHash hash{};
     if (argc == 4) {
         QString error;
         key = LoadOrCreateSealKey(QString::fromLocal8Bit(argv[3]), error);
@@ -84,17 +89,28 @@ int main(int argc, char** argv)
         const QByteArray bytes = SerializeLogBlock(block);
         if (file.write(bytes) != bytes.size())
             return 1;
-        for (int i = 0; key && i < kBlockSlots; ++i) {
-            chain.AddFromRecord(bytes.constData(), i);
-            if ((i + 1) % 60 != 0)
-                continue;
+        for (const int logged : {60, kBlockSlots}) {
+            if (!key)
+                break;
             SealCheckpoint c;
-            c.minutes = chain.Count();
-            c.last = chain.Last();
+            c.minutes = k * kBlockSlots + logged;
+            const qint64 lastUtc = first + (minute - kBlockSlots + logged - 1) * qint64{60000};
+            c.last = clock.At(lastUtc);
             c.record = k;
-            c.logged = i + 1;
+            c.logged = logged;
+            c.firstRecord = 0;
+            if (logged == kBlockSlots)
+                c.closesFirst = c.closesLast = k;
+            c.logId = "5f0c1a2b3c4d5e6f708192a3b4c5d6e7";
+            c.incubator = "incubator-3";
             c.zone = "Europe/Berlin";
-            c.hash = chain.Hash();
+            SealStep step(hash, SealLineMeta(c));
+            if (logged == kBlockSlots)
+                step.AddRecord(bytes.constData());
+            else
+                for (int i = 0; i < logged; ++i)
+                    step.AddMinute(bytes.constData(), i);
+            c.hash = hash = step.Final();
             if (seal.write((SignedSealLine(c, *key) + '\n').toUtf8()) < 0)
                 return 1;
         }

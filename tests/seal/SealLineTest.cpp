@@ -14,8 +14,10 @@ struct SealLineTest : ::testing::Test {
         QString error;
         return *LoadOrCreateSealKey(dir.filePath("seal.key"), error);
     }();
+    // A line of the first construction, which logs sealed earlier carry.
     SealCheckpoint checkpoint = [] {
         SealCheckpoint c;
+        c.version = 1;
         c.minutes = 1440;
         c.last = *ParseIsoLocalTime(u"2026-10-25T02:30:00+01:00");
         c.record = 12;
@@ -86,6 +88,42 @@ TEST_F(SealLineTest, EveryChangeIsCaught)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseSealLine(c.line).check, c.expected) << c.line.toStdString();
+}
+
+// A line of the second construction: the records it closes, the log's id
+// and the incubator's name (any characters, kept as they were) read back.
+TEST_F(SealLineTest, ASecondConstructionLineReadsBackWhole)
+{
+    SealCheckpoint c = checkpoint;
+    c.version = 2;
+    c.closesFirst = 11;
+    c.closesLast = 12;
+    c.logId = "0123456789abcdef0123456789abcdef";
+    c.incubator = "Inkubator %1 \"B\" ü/3";
+    const QString line = SignedSealLine(c, key);
+    const ParsedSealLine parsed = ParseSealLine(line);
+    ASSERT_EQ(parsed.check, SealLineCheck::Good) << line.toStdString();
+    EXPECT_EQ(parsed.checkpoint.version, 2);
+    EXPECT_EQ(parsed.checkpoint.closesFirst, 11);
+    EXPECT_EQ(parsed.checkpoint.closesLast, 12);
+    EXPECT_EQ(parsed.checkpoint.logId, c.logId);
+    EXPECT_EQ(parsed.checkpoint.incubator, c.incubator);
+    EXPECT_EQ(SealLineMeta(parsed.checkpoint), SealLineMeta(c));
+    const struct {
+        QString line;
+        SealLineCheck expected;
+    } cases[] = {
+        {QString(line).replace("closes=11-12", "closes=11-13"), SealLineCheck::Damaged},  // past its own record
+        {QString(line).replace("closes=11-12", "closes=2-12"), SealLineCheck::Damaged},   // before its chain
+        {QString(line).replace("closes=11-12", "closes=12-11"), SealLineCheck::Damaged},
+        {QString(line).replace("closes=11-12", "closes=11-11"), SealLineCheck::BadSignature},
+        {QString(line).replace("log=0123", "log=1123"), SealLineCheck::BadSignature},
+        {QString(line).replace("log=0123", "log=0G23"), SealLineCheck::Damaged},
+        {QString(line).replace("incubator=Inkubator", "incubator=Incubator"), SealLineCheck::BadSignature},
+        {QString(line).replace("v=2 ", "v=3 "), SealLineCheck::Damaged},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ParseSealLine(k.line).check, k.expected) << k.line.toStdString();
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Every byte of a small sealed log and of its seal changed in turn: each
 // change is caught by the check an auditor runs (hvx verify --seal --key),
-// unless it lies where README.md says the seal does not reach: a part of a
-// record that is not sealed, a byte the log's sidecar reads back as it was
-// to be, the signature of a checkpoint before the last.
-#include "LocalTimeMapper.h"
+// unless it lies where README.md says the seal does not reach: a byte the
+// log's sidecar reads back as it was to be, the signature of a checkpoint
+// before the last. A record logging stopped in is closed, and sealed whole.
 #include "LogSession.h"
 #include "MinuteSampler.h"
 #include "Reading.h"
@@ -39,41 +38,6 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Minutes logged into a record lie in its newest slots; `logged` of them.
-struct SealedRecord {
-    int logged = 0;
-};
-
-qint64 WholeSeconds(qint64 ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
-
-// What README.md says the seal covers of a record: of each logged minute,
-// its time to the second and its two texts (the length byte and that many
-// characters). Not the characters kept behind a text's length, not the slots
-// no minute was logged into, not the extremes and the block's start and end.
-bool Sealed(const char* original, const char* changed, qint64 at, const SealedRecord& r)
-{
-    const int firstLogged = kBlockSlots - r.logged;
-    for (const qint64 texts : {LogRecordLayout::Temperatures, LogRecordLayout::Setpoints}) {
-        if (at < texts || at >= texts + kBlockSlots * LogRecordLayout::TextSlotSize)
-            continue;
-        const int slot = int((at - texts) / LogRecordLayout::TextSlotSize);
-        const int inSlot = int((at - texts) % LogRecordLayout::TextSlotSize);
-        const int length = std::min<int>(static_cast<unsigned char>(original[at - inSlot]), kTextSlotChars);
-        return slot >= firstLogged && inSlot <= length;
-    }
-    if (at >= LogRecordLayout::SampleTimes && at < LogRecordLayout::SampleTime(kBlockSlots)) {
-        const int slot = int((at - LogRecordLayout::SampleTimes) / 8);
-        if (slot < firstLogged)
-            return false;
-        const qint64 timeAt = LogRecordLayout::SampleTime(slot);
-        const TDateTime before = ReadLittleEndianDouble(original + timeAt);
-        const TDateTime after = ReadLittleEndianDouble(changed + timeAt);
-        return !IsPlausibleLogTime(after) ||
-               WholeSeconds(LocalMsFromLogTime(after)) != WholeSeconds(LocalMsFromLogTime(before));
-    }
-    return false;
 }
 
 struct SealToggle : ::testing::Test {
@@ -134,8 +98,6 @@ TEST_F(SealToggle, EverySealedByteOfTheLogChangedIsCaught)
         const unsigned char toggle = ToggleAt(at);
         QByteArray changed = log;
         changed[at] = char(changed[at] ^ toggle);
-        if (!Sealed(log.constData(), changed.constData(), at, {kLogged}))
-            continue;
         if (std::memcmp(sidecar.Record(0, changed.constData()), log.constData(), kLogRecordSize) == 0) {
             ++completed;
             continue;
@@ -145,9 +107,9 @@ TEST_F(SealToggle, EverySealedByteOfTheLogChangedIsCaught)
         if (Findings() == 0)
             missed << QString("byte %1 ^ 0x%2").arg(at).arg(toggle, 2, 16, QChar('0'));
     }
-    // Seventy minutes of two texts and a time: the table is not empty by
-    // mistake, and the sidecar completes only bytes of the last write.
-    EXPECT_GT(sealed, kLogged * 8);
+    // Every byte of the record but those of the last write's: the sidecar
+    // completes only those.
+    EXPECT_GT(sealed, kLogRecordSize - kLogged);
     EXPECT_LT(completed, kLogged);
     EXPECT_TRUE(missed.isEmpty()) << missed.size() << " changes not caught: " << missed.join(", ").toStdString();
 }
