@@ -64,9 +64,10 @@ TEST(HistoryBlocksTest, OpeningAFileListsItsWholeRecordsInFileOrder)
     EXPECT_EQ(f.Window->Label16->text(), "Log File: " + log);
 }
 
-// A record a power cut tore without a sidecar: the minutes past the cut
-// may carry other minutes' readings, so they show as failed minutes.
-TEST(HistoryBlocksTest, ATornRecordShowsFailedMinutesFromTheCutOn)
+// A record a power cut may have torn without a sidecar (a minute there twice
+// at a sector boundary): hvx verify names the doubt, and the window shows
+// every stored reading as stored, none as failed on a guess.
+TEST(HistoryBlocksTest, APossiblyTornRecordShowsItsStoredReadings)
 {
     HistoryFixture f;
     const QString log = f.Path("run1.hvx");
@@ -84,9 +85,10 @@ TEST(HistoryBlocksTest, ATornRecordShowsFailedMinutesFromTheCutOn)
     f.Open(log);
     f.Pick(1);
     const auto& grid = f.Window->StringGrid2;
-    for (int row = 1; row <= 74; ++row) {  // slots 119 down to 46
-        EXPECT_EQ(grid->Cells(1, row), "-1000.00") << row;
-        EXPECT_EQ(grid->Cells(2, row), "-1000.00") << row;
+    const TLogBlock stored = ReadLogBlock(log, 1);
+    for (int row = 1; row <= kBlockSlots; ++row) {  // slot 120 - row
+        EXPECT_EQ(grid->Cells(1, row), stored.Temperatures[kBlockSlots - row].Text()) << row;
+        EXPECT_EQ(grid->Cells(2, row), stored.Setpoints[kBlockSlots - row].Text()) << row;
     }
     EXPECT_EQ(grid->Cells(1, 75), "45.00");
     f.Pick(0);

@@ -84,13 +84,23 @@ TEST(HvxEvents, VerifyChecksTheChain)
     const EventsRun ok = Events({clean, "--verify"}, dir.path());
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.out, "");
-    EXPECT_EQ(ok.err, clean + ": 4 lines, 3 chained, 1 unchained before the chain begins, no findings\n");
+    // A journal no seal key signed: the unkeyed chain's limits are said.
+    const QString unsignedNote = "note: no line of the journal is signed (sealed-journal): its chain shows damage and "
+                                 "careless edits, but whoever may write the journal can rewrite it whole; signed "
+                                 "lines come with a seal key\n";
+    EXPECT_EQ(ok.err, unsignedNote + clean + ": 4 lines, 3 chained, 1 unchained before the chain begins, 0 signed, no "
+                                             "findings\n");
 
     const QString edited = write("edited.log", QByteArray(journal).replace("30 s", "3 s"));
     const EventsRun found = Events({"--verify", edited}, dir.path());
     EXPECT_EQ(found.status, 1);
     EXPECT_EQ(found.out, "line 3 does not follow from the line before it: edited, or a line before it removed\n");
-    EXPECT_EQ(found.err, edited + ": 4 lines, 3 chained, 1 unchained before the chain begins, 1 findings\n");
+    EXPECT_EQ(found.err, unsignedNote + edited +
+                             ": 4 lines, 3 chained, 1 unchained before the chain begins, 0 signed, 1 findings\n");
+    // Against the lab's key, a journal no line of which is signed is a finding.
+    const EventsRun againstKey = Events({clean, "--verify", "--key", QString(43, 'A') + "="}, dir.path());
+    EXPECT_EQ(againstKey.status, 1);
+    EXPECT_TRUE(againstKey.out.startsWith("no line of the journal is signed with key")) << againstKey.out.toStdString();
 
     const EventsRun missing = Events({dir.filePath("none.log"), "--verify"}, dir.path());
     EXPECT_EQ(missing.status, 2);

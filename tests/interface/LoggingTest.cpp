@@ -349,10 +349,11 @@ TEST_F(Logging, ARotationWhoseAppendFailsIsRetriedAndNeverOverwritesTheCompleted
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }();
+    TDateTime firstOfBlock = 0;
     {
         // The disk is full: the record being appended does not fit.
         ScopedFileSizeLimit full(kLogRecordSize + 1000);
-        Minute(50.0);
+        firstOfBlock = Minute(50.0);
         Minute(51.0);
     }
     EXPECT_EQ(fx.Dialogs.Messages.size(), 2u);
@@ -362,18 +363,24 @@ TEST_F(Logging, ARotationWhoseAppendFailsIsRetriedAndNeverOverwritesTheCompleted
         file.open(QIODevice::ReadOnly);
         EXPECT_EQ(file.readAll().left(kLogRecordSize), completed);  // nothing written over it
     }
-    const TDateTime appended = Minute(52.0);
+    Minute(52.0);
     ASSERT_EQ(Records(), 2);
     EXPECT_EQ(ReadLogBlock(path, 0).Temperatures[119].Text(), "20.00");
     const TLogBlock r1 = ReadLogBlock(path, 1);
-    EXPECT_DOUBLE_EQ(r1.BlockStart, appended);
+    // The new block owns the minutes that waited for it: it starts with the
+    // first of them, and counts them.
+    EXPECT_DOUBLE_EQ(r1.BlockStart, r1.SampleTimes[117]);
+    EXPECT_NEAR(r1.SampleTimes[117], firstOfBlock, 1.0 / 86400);
     EXPECT_EQ(r1.Temperatures[119].Text(), "52.00");
     EXPECT_EQ(r1.Temperatures[118].Text(), "51.00");
-    EXPECT_EQ(f.BlockSampleCount, 0);
-    // The next rotation comes 120 logged minutes after the one that succeeded.
-    for (int m = 1; m <= 119; ++m)
+    EXPECT_EQ(r1.Temperatures[117].Text(), "50.00");
+    EXPECT_EQ(f.BlockSampleCount, 2);
+    // The next rotation comes 120 logged minutes after the first of them,
+    // before it could slide out of the record unwritten.
+    for (int m = 1; m <= 117; ++m)
         Minute();
     EXPECT_EQ(Records(), 2);
+    EXPECT_EQ(ReadLogBlock(path, 1).Temperatures[0].Text(), "50.00");
     Minute();
     EXPECT_EQ(Records(), 3);
 }

@@ -94,6 +94,8 @@ TEST(StatusJsonRoundTrip, TheLabReadsWhatTheRecorderWrites)
     for (const Case& c : cases) {
         EngineStatus s = Running();
         c.change(s);
+        // As the engine sets it when it takes its snapshot.
+        s.state = OverallState(s);
         const QByteArray document = StatusJson(s);
         QString error;
         const std::optional<TileValues> tile = ParseStatusJson(document, error);

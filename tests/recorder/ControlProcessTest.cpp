@@ -219,7 +219,8 @@ TEST(ControlProcess, AckNamesTheUserAndStopsTheReminders)
     EXPECT_EQ(QString::fromUtf8(again.out), "incubator-3: no alarm was waiting to be acknowledged\n");
     const Finished status = Ctl({"status", "incubator-3"}, environment);
     EXPECT_TRUE(status.out.contains("\n  communication  ALARM, acknowledged\n")) << status.out.toStdString();
-    EXPECT_TRUE(status.out.startsWith("incubator-3\n  state          acknowledged\n")) << status.out.toStdString();
+    // The port was never there: that comes before any alarm's state.
+    EXPECT_TRUE(status.out.startsWith("incubator-3\n  state          port-failed\n")) << status.out.toStdString();
     EXPECT_EQ(JournalTexts(journal, "alarm-acknowledged").size(), 1);
 }
 
@@ -380,6 +381,9 @@ TEST(ControlProcess, HarvixCtlSpeaksOnlyToARecordersUser)
     if (!CanBeNobody())
         GTEST_SKIP() << "needs root, setpriv and group nogroup to serve a socket as another user";
     QTemporaryDir dir;
+    // nobody passes through the test's folder into one of its own.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ExeGroup | QFile::ExeOther));
     const QString folder = dir.filePath("theirs");
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
@@ -402,14 +406,19 @@ while True:
     c.close()
 )")
                                .arg("'" + path + "'", "'" + heard + "'");
-    Child stranger(kSetpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "python3", "-c", server});
+    // Debian's own interpreter: one a user installed under root's home is
+    // not for nobody to run.
+    Child stranger(kSetpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/python3", "-c", server});
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(heard + ".ready"); })) << stranger.Errors().toStdString();
 
     const Finished ack = Ctl({"ack", "--socket", path, "--reason", "door"});
     EXPECT_EQ(ack.status, 1);
     EXPECT_TRUE(ack.err.contains("served by nobody")) << ack.err.toStdString();
     EXPECT_FALSE(ack.out.contains("acknowledged")) << ack.out.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(heard)) << "the stranger was sent " << FileBytes(heard).toStdString();
+    // It connected (the kernel names the server only to a connected
+    // client) and sent nothing.
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(heard); }));
+    EXPECT_EQ(FileBytes(heard), QByteArray()) << "the stranger was sent a request";
 }
 
 }  // namespace
