@@ -58,6 +58,7 @@ struct StepJob {
     QByteArray open;                 // the record whose minutes it seals, when not closed
     int firstSlot = 0, endSlot = -1; // those minutes
     QString located;                 // why they could not be found in the record
+    int closedSince = -1;            // in the newest closed record, the first slot no earlier line sealed
 };
 
 struct StepOutcome {
@@ -86,11 +87,14 @@ StepOutcome Check(const StepJob& job)
     if (!job.closed.empty()) {
         const QByteArray& newest = job.closed.back();
         const int logged = c.record == c.closesLast ? c.logged : kBlockSlots;
+        // Minutes an earlier line of the record sealed, and that still
+        // check, are not in doubt: the change lies after them.
+        const int since = job.closedSince >= 0 ? job.closedSince : kBlockSlots - logged;
         const QString records = c.closesFirst == c.closesLast
                                     ? QString("record %1").arg(c.closesFirst)
                                     : QString("records %1 to %2").arg(c.closesFirst).arg(c.closesLast);
-        parts << QString("%1: its minutes from %2 to %3, its extremes or its period")
-                     .arg(records, SlotText(newest.constData(), kBlockSlots - logged, c.zone),
+        parts << QString("%1: its minutes from %2 to %3, or its other slots, extremes or period,")
+                     .arg(records, SlotText(newest.constData(), std::min(since, kBlockSlots - 1), c.zone),
                           SlotText(newest.constData(), kBlockSlots - 1, c.zone));
     }
     if (job.endSlot >= job.firstSlot)
@@ -233,6 +237,9 @@ ChainResult CheckStepChains(const QString& logPath, const std::vector<NumberedCh
             }
         }
         const bool recordClosed = c.closesFirst >= 0 && c.record <= c.closesLast;
+        if (recordClosed && sameChain && previous->checkpoint.record == c.record &&
+            !(previous->checkpoint.closesFirst >= 0 && previous->checkpoint.closesLast >= c.record))
+            job.closedSince = kBlockSlots - (c.logged - previous->checkpoint.logged);
         if (!recordClosed && !cut) {
             if (const QByteArray* bytes = fetch(c.record)) {
                 job.open = *bytes;

@@ -13,11 +13,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -314,3 +316,86 @@ TEST(RecorderCrash, WriteFaultsFromFiuAreReportedAndLoggingResumes)
         EXPECT_EQ(VerifyFindings(log, dir.filePath("events.log")).join("\n").toStdString(), "");
     }
 }
+
+namespace {
+
+// Minutes since the epoch of a CSV row's local time ("2026-12-17T10:07").
+qint64 RowMinute(const QByteArray& row)
+{
+    const QDateTime t = QDateTime::fromString(QString::fromLatin1(row.left(16)), "yyyy-MM-ddTHH:mm");
+    return t.isValid() ? QDateTime(t.date(), t.time(), QTimeZone::utc()).toSecsSinceEpoch() / 60 : -1;
+}
+
+// The disk full around a block's rotation and freed a few minutes later: a
+// log on a 64 KiB tmpfs, the recorder on the fast clock. Every minute is in
+// the log once the disk has room again, with no gap, nothing for verify to
+// find, and a seal that checks. (The new record used to count its minutes
+// from the append that succeeded: the minutes that waited for it slid out of
+// it before the next rotation, and the seal no longer matched the log.)
+TEST(RecorderCrash, ADiskFullAtARotationLosesNoMinute)
+{
+    if (!HaveFaketime())
+        GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("disk");
+    ASSERT_TRUE(QDir().mkdir(disk));
+    if (::geteuid() != 0 || RunToEnd("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}).status != 0)
+        GTEST_SKIP() << "this machine lets the test mount no tmpfs (it needs root and a mount namespace that "
+                        "allows it); the file-seam test in engine_tests covers the same rotation";
+    struct Unmount {
+        QString at;
+        ~Unmount() { RunToEnd("umount", {"-l", at}); }
+    } unmount{disk};
+
+    const Incubator incubator(dir);
+    const QString log = disk + "/incubator.hvx", filler = disk + "/filler";
+    Child recorder(HARVIX_RECORDER_PATH,
+                   RecorderArgs(dir, incubator, log) + QStringList{"--seal-key", dir.filePath("seal.key")},
+                   FastClock(0));
+    // Minutes logged into the first record, from its block start to its end.
+    const auto loggedInFirst = [&] {
+        if (FileSize(log) < kLogRecordSize)
+            return 0.0;
+        const TLogBlock b = ReadLogBlock(log, 0);
+        return b.BlockEnd > 0 ? (b.BlockEnd - b.BlockStart) * 1440 : 0.0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return loggedInFirst() >= 117.5; }, 240000)) << recorder.Errors().toStdString();
+    {
+        // Full, before the rotation's append; freed once its writes have
+        // failed for a few minutes.
+        QFile fill(filler);
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+        const QByteArray kib(1024, 'x');
+        while (fill.write(kib) == kib.size() && fill.flush())
+            ;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Errors().count("Disk full") >= 3; },
+                          60000))
+        << recorder.Errors().toStdString();
+    QFile::remove(filler);
+    // Until the block after the one that waited has begun: its minutes are
+    // the ones that slid out before.
+    ASSERT_TRUE(WaitUntil([&] { return FileSize(log) >= 3 * kLogRecordSize; }, 240000)) << recorder.Errors().toStdString();
+    recorder.Signal(SIGTERM);
+    ASSERT_TRUE(recorder.WaitForExit());
+
+    const Finished csv = RunToEnd(HVX_PATH, {"csv", log});
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    qint64 previous = -1;
+    QStringList gaps;
+    for (const QByteArray& row : csv.out.split('\n').mid(1)) {
+        const qint64 minute = RowMinute(row);
+        if (minute < 0)
+            continue;
+        if (previous >= 0 && minute != previous + 1)
+            gaps << QString::fromLatin1(row.left(16));
+        previous = minute;
+    }
+    EXPECT_TRUE(gaps.isEmpty()) << "minutes missing before " << gaps.join(", ").toStdString();
+    const Finished verify = RunToEnd(HVX_PATH, {"verify", log});
+    EXPECT_EQ(verify.status, 0) << verify.out.toStdString();
+    const Finished seal = RunToEnd(HVX_PATH, {"verify", log, "--seal"});
+    EXPECT_EQ(seal.status, 0) << seal.out.toStdString() << seal.err.toStdString();
+}
+
+}  // namespace

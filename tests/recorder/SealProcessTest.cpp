@@ -50,7 +50,9 @@ TEST(SealProcess, ARecordersLogIsSealedWitnessedAndChecked)
     const QStringList sealed = JournalTexts(journal, "sealed");
     ASSERT_EQ(seal.size(), sealed.size());
     const QString lastHash = QString::fromLatin1(seal.last()).section(" hash=", 1).section(' ', 0, 0);
-    EXPECT_TRUE(sealed.last().endsWith(", hash " + lastHash)) << sealed.last().toStdString();
+    // The witness names the log's id and the incubator with the hash.
+    EXPECT_TRUE(sealed.last().contains(", hash " + lastHash + ", log ")) << sealed.last().toStdString();
+    EXPECT_TRUE(sealed.last().endsWith(", incubator incubator-3")) << sealed.last().toStdString();
 
     const Finished publicKey = RunToEnd(HVX_PATH, {"seal-key", key});
     ASSERT_EQ(publicKey.status, 0) << publicKey.err.toStdString();
@@ -71,14 +73,15 @@ TEST(SealProcess, ARecordersLogIsSealedWitnessedAndChecked)
     const QByteArray digest = QCryptographicHash::hash(Bytes(pdf), QCryptographicHash::Sha256).toHex();
     EXPECT_EQ(Bytes(pdf + ".sha256"), digest + "  report.pdf\n");
 
-    // One stored text changed in the first record: its hour is named.
+    // One stored text changed in the first record's second hour: that hour
+    // is named (the first hour's checkpoint still holds).
     QByteArray tampered = Bytes(log);
     ASSERT_GE(tampered.size(), 2 * 3648);
     tampered[11 * 100 + 2] = tampered[11 * 100 + 2] == '1' ? '2' : '1';  // the minute in slot 100
     Write(log, tampered);
     const Finished changed = RunToEnd(HVX_PATH, {"verify", log, "--seal", "--key", lab});
     EXPECT_EQ(changed.status, 1);
-    EXPECT_TRUE(changed.out.contains("record 0: the minutes from ")) << changed.out.toStdString();
+    EXPECT_TRUE(changed.out.contains("record 0: its minutes from ")) << changed.out.toStdString();
     EXPECT_TRUE(changed.out.contains("differ from what was sealed")) << changed.out.toStdString();
 }
 

@@ -207,8 +207,8 @@ TEST_F(SealedLog, EveryTamperingIsNamed)
                                          1.0 / 1440,
                                      l.data() + slotAt(0, LogRecordLayout::SampleTime(0)));
          },
-         "record 0: its minutes from 2026-12-16T10:01:30+01:00 to 2026-12-16T11:59:30+01:00, its extremes or its "
-         "period differ from what was sealed (seal line 2)"},
+         "record 0: its minutes from 2026-12-16T11:01:30+01:00 to 2026-12-16T11:59:30+01:00, or its other slots, "
+         "extremes or period, differ from what was sealed (seal line 2)"},
         {"a record's highest temperature changed",
          [&](QByteArray& l, QList<QByteArray>&) {
              WriteLittleEndianDouble(39.5, l.data() + slotAt(1, LogRecordLayout::MaxTemp));
