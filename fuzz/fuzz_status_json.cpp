@@ -11,7 +11,6 @@
 #include "FuzzCheck.h"
 #include "StatusJsonReader.h"
 #include "StatusJsonWriter.h"
-#include "StatusState.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -96,6 +95,8 @@ void WriteAndRead(FuzzedDataProvider& in)
     for (int i = 0; i < minutes; ++i)
         s.minutes.push_back({Moment(in), Temperature(in), Temperature(in)});
 
+    // As the engine sets it when it takes its snapshot.
+    s.state = OverallState(s);
     const QByteArray document = StatusJson(s);
     QString error;
     const std::optional<TileValues> tile = ParseStatusJson(document, error);
@@ -113,7 +114,7 @@ void WriteAndRead(FuzzedDataProvider& in)
     FUZZ_CHECK(tile.has_value(), error + ": " + QString::fromUtf8(document));
 
     FUZZ_CHECK(tile->name == s.name, QString::fromUtf8(document));
-    FUZZ_CHECK(TileStateFromName(StateName(StateOf(s))) == tile->state, QString::fromUtf8(document));
+    FUZZ_CHECK(TileStateFromName(EngineStateName(s.state)) == tile->state, QString::fromUtf8(document));
     FUZZ_CHECK(tile->temperature.has_value() == s.reading.has_value(), QString::fromUtf8(document));
     if (s.reading) {
         FUZZ_CHECK(tile->temperature == s.reading->temperature, QString::fromUtf8(document));

@@ -1,6 +1,7 @@
 #include "SealStepCheck.h"
 
 #include "Errors.h"
+#include "EveryCore.h"
 #include "IsoTime.h"
 #include "JournalReader.h"
 #include "LocalTimeMapper.h"
@@ -108,20 +109,7 @@ StepOutcome Check(const StepJob& job)
 
 std::vector<StepOutcome> CheckAll(const std::vector<StepJob>& jobs)
 {
-    std::vector<StepOutcome> outcomes(jobs.size());
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-            outcomes[i] = Check(jobs[i]);
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers && t < jobs.size(); ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
-    return outcomes;
+    return OnEveryCore(jobs, [](const StepJob& job) { return Check(job); });
 }
 
 }  // namespace

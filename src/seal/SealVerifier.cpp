@@ -4,6 +4,7 @@
 #include "IsoTime.h"
 #include "JournalReader.h"
 #include "LogRecordReader.h"
+#include "EveryCore.h"
 #include "SealLine.h"
 #include "SealStepCheck.h"
 
@@ -124,20 +125,7 @@ RecordOutcome CheckRecord(const RecordJob& job)
 // Checks a batch of records on every core; outcomes in the jobs' order.
 std::vector<RecordOutcome> CheckRecords(const std::vector<RecordJob>& jobs)
 {
-    std::vector<RecordOutcome> outcomes(jobs.size());
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-            outcomes[i] = CheckRecord(jobs[i]);
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers && t < jobs.size(); ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
-    return outcomes;
+    return OnEveryCore(jobs, [](const RecordJob& job) { return CheckRecord(job); });
 }
 
 // Takes the outcomes of one batch: the first record of a chain that differs
