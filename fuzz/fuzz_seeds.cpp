@@ -54,9 +54,16 @@ void ControlSeeds()
     Seed("fuzz_control_request", "ack-request-no-reason", WriteControlRequest({ControlRequest::Command::Acknowledge, {}}));
     Seed("fuzz_control_request", "ack-request-accents",
          WriteControlRequest({ControlRequest::Command::Acknowledge, QString::fromUtf8("Tür offen, Probe \"B\"")}));
-    RecorderStatus s{"incubator-3", "/dev/ttyUSB0", true, true, "/var/lib/harvix/incubator-3.hvx",
-                     RecorderStatus::Reading{"2026-12-16T09:00:28+01:00", 37.12, 37.0},
-                     {{"deviation", true, true}, {"communication", false, false}, {"clock", false, false}}};
+    RecorderStatus s;
+    s.name = "incubator-3";
+    s.port = "/dev/ttyUSB0";
+    s.state = "acknowledged";
+    s.portOpen = true;
+    s.logging = true;
+    s.log = "/var/lib/harvix/incubator-3.hvx";
+    s.lastReading = RecorderStatus::Reading{"2026-12-16T09:00:28+01:00", 37.12, 37.0};
+    s.alarms = {{"deviation", true, true}, {"communication", false, false}, {"clock", false, false}};
+    s.clockSynchronized = false;
     Seed("fuzz_control_request", "status-answer", WriteStatusAnswer(s));
     s.lastReading->setpoint.reset();
     s.portOpen = false;
@@ -81,6 +88,7 @@ EngineStatus Status()
         s.alarms.push_back({kind, false, false, {}, {}, {}, {}});
     for (int m = -119; m <= 0; ++m)
         s.minutes.push_back({At(m), 37.0 + (m % 7) / 100.0, 37.0});
+    s.state = OverallState(s);
     return s;
 }
 
@@ -143,17 +151,18 @@ QByteArray Matrix(qint64 end)
 void PrometheusSeeds()
 {
     const qint64 at = 1797408030;
-    EngineMetrics m;
-    m.PortOpen = true;
-    m.LoggingOn = true;
-    m.TemperatureCelsius = 37.12;
-    m.SetpointCelsius = 37.0;
-    m.LastReadingUnixSeconds = at - 2;
-    m.Deviation = {true, false};
+    // The engine as its snapshot gives it: a deviation raised, then
+    // acknowledged with the port closed.
+    EngineSnapshot m = Status();
+    m.now = {at * 1000, 3600};
+    m.reading = ReadingSnapshot{{(at - 2) * 1000, 3600}, 37.12, 37.0};
+    m.alarms[0].active = true;
+    m.state = OverallState(m);
     // The window's end rides at the end of the input.
     Seed("fuzz_prometheus", "tiles-alarm", VectorOf(ExpositionText("incubator-3", m), at) + ProvidedSeconds(at));
-    m.Deviation = {true, true};
-    m.PortOpen = false;
+    m.alarms[0].acknowledged = true;
+    m.portOpen = false;
+    m.state = OverallState(m);
     Seed("fuzz_prometheus", "tiles-acknowledged-port-closed",
          VectorOf(ExpositionText("incubator-3", m) + ExpositionText("incubator \"4\"", std::nullopt), at) +
              ProvidedSeconds(at));
