@@ -173,9 +173,9 @@ ChainResult CheckStepChains(const QString& logPath, const std::vector<NumberedCh
     qint64 laterDiffering = 0, lastDifferingLine = 0;
     const auto flush = [&] {
         if (laterDiffering > 0)
-            result.findings.push_back(QString("%1 more checkpoints of the chain differ from what was sealed, up to "
-                                              "seal line %2")
+            result.findings.push_back(QString("%1 more %2 of the chain from what was sealed, up to seal line %3")
                                           .arg(Count(laterDiffering))
+                                          .arg(laterDiffering == 1 ? "checkpoint differs" : "checkpoints differ")
                                           .arg(lastDifferingLine));
         laterDiffering = 0;
     };

@@ -387,13 +387,20 @@ SealSummary SealVerifier::Verify(const QString& logPath, const std::optional<QBy
     // is checked is named and left out, and the log checked again without it.
     ChainResult result;
     while (!lines.empty()) {
-        std::vector<NumberedCheckpoint> first, second;
-        for (const NumberedCheckpoint& n : lines)
-            (n.checkpoint.version == 2 ? second : first).push_back(n);
-        const qint64 until = second.empty() ? std::numeric_limits<qint64>::max() : second.front().checkpoint.firstRecord;
-        result = first.empty() ? ChainResult{} : CheckChains(logPath, first, until);
-        if (!second.empty()) {
-            ChainResult later = CheckStepChains(logPath, second);
+        // The first construction's lines come before the second's (a line
+        // out of that order was left out above); a seal of one construction
+        // is checked without copying its lines.
+        const auto split = std::find_if(lines.begin(), lines.end(),
+                                        [](const NumberedCheckpoint& n) { return n.checkpoint.version == 2; });
+        const bool mixed = split != lines.begin() && split != lines.end();
+        const qint64 until = split == lines.end() ? std::numeric_limits<qint64>::max() : split->checkpoint.firstRecord;
+        if (split == lines.begin())
+            result = ChainResult{};
+        else
+            result = CheckChains(logPath, mixed ? std::vector<NumberedCheckpoint>(lines.begin(), split) : lines, until);
+        if (split != lines.end()) {
+            ChainResult later =
+                CheckStepChains(logPath, mixed ? std::vector<NumberedCheckpoint>(split, lines.end()) : lines);
             result.findings.insert(result.findings.end(), later.findings.begin(), later.findings.end());
             result.differing.insert(later.differing.begin(), later.differing.end());
             result.chainEnds.insert(later.chainEnds.begin(), later.chainEnds.end());
