@@ -190,6 +190,11 @@ TEST(NotifyProcess, MailEscalatesStopsWhenAcknowledgedAndTellsItIsOver)
         << recorder->Errors().toStdString();
     EXPECT_TRUE(AnyMail(lab.mails, "tech@lab.example", "deviation alarm cleared"));
     EXPECT_FALSE(AnyMail(lab.mails, "", "reminder"));
+    // A mail is journaled once its sendmail has exited, which may come after
+    // the sink has the mail.
+    WaitUntil([&] {
+        return JournalTexts(lab.Journal(), "notified").join('\n').contains("deviation cleared by mail");
+    }, kWaitMs);
     const QString notified = JournalTexts(lab.Journal(), "notified").join('\n');
     for (const char* step : {"deviation raised by mail: to tech@lab.example",
                              "deviation escalated by mail: to head@lab.example",
