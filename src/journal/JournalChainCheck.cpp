@@ -1,6 +1,7 @@
 #include "JournalChainCheck.h"
 
 #include "JournalChain.h"
+#include "JournalReader.h"
 
 QString ChainFindingText(const ChainFinding& finding)
 {
@@ -102,4 +103,22 @@ void JournalChainCheck::Finish()
         suspect_.reset();
     }
     CloseUnchainedRun(line_);
+}
+
+void CheckJournalFile(const QString& path, JournalChainCheck& check,
+                      const std::function<void(QByteArrayView line)>& alsoEach)
+{
+    JournalReader journal(path);
+    QByteArray line;
+    qint64 overlong = 0;
+    while (journal.Next(line)) {
+        // The reader skips a long line before the line it returns.
+        for (; overlong < journal.OverlongLines(); ++overlong)
+            check.SkipOverlong();
+        check.Add(line);
+        if (alsoEach)
+            alsoEach(line);
+    }
+    for (; overlong < journal.OverlongLines(); ++overlong)
+        check.SkipOverlong();
 }

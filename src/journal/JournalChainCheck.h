@@ -74,3 +74,10 @@ private:
     bool breakSeen_ = false;
     std::optional<Suspect> suspect_;
 };
+
+// Runs `check` over every line of the journal at `path`, as hvx events
+// --verify does: a line the reader skipped for its length is counted where
+// it stood. Each line goes to `alsoEach` too, when given (the signed lines'
+// check). Finish() is the caller's. Raises the reader's file errors.
+void CheckJournalFile(const QString& path, JournalChainCheck& check,
+                      const std::function<void(QByteArrayView line)>& alsoEach = {});

@@ -1,6 +1,7 @@
 #include "JournalSeal.h"
 
 #include "JournalChain.h"
+#include "JournalLine.h"
 #include "Sodium.h"
 
 #include <QList>
@@ -30,23 +31,6 @@ std::optional<ParsedSeal> ParseSealText(QByteArrayView text)
     if (!key || !signature || signature.decoded.size() != crypto_sign_BYTES)
         return std::nullopt;
     return ParsedSeal{words[1], *key, signature.decoded};
-}
-
-// The event's word: the second of the line's TAB-separated parts.
-QByteArrayView WordOf(QByteArrayView body)
-{
-    const qsizetype first = body.indexOf('\t');
-    if (first < 0)
-        return {};
-    const qsizetype second = body.indexOf('\t', first + 1);
-    return body.sliced(first + 1, (second < 0 ? body.size() : second) - first - 1);
-}
-
-QByteArrayView TextOf(QByteArrayView body)
-{
-    const qsizetype first = body.indexOf('\t');
-    const qsizetype second = first < 0 ? -1 : body.indexOf('\t', first + 1);
-    return second < 0 ? QByteArrayView() : body.sliced(second + 1);
 }
 
 }  // namespace
@@ -81,10 +65,11 @@ void JournalSealCheck::Add(QByteArrayView line)
     ++line_;
     const JournalChain::SplitLine split = JournalChain::Split(line);
     const QByteArray before = std::exchange(previousField_, split.field.toByteArray());
-    if (WordOf(split.body) != kJournalSealWord.toLatin1())
+    const std::optional<JournalEvent> event = ParseEventJournalLine(QString::fromUtf8(split.body));
+    if (!event || event->word != kJournalSealWord)
         return;
     ++seen_;
-    const auto seal = ParseSealText(TextOf(split.body));
+    const auto seal = ParseSealText(event->text.toLatin1());
     if (!seal) {
         Found(QString("line %1: a sealed-journal line that is damaged").arg(line_));
         return;

@@ -9,6 +9,7 @@
 // line before that. Checked against the lab's key (hvx events --verify --key),
 // an edit before a signed line cannot be hidden; lines after the last signed
 // line are covered by the unkeyed chain only, and the check says so.
+#include "JournalWords.h"
 #include "SealKey.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 #include <functional>
 #include <optional>
 
-inline const QString kJournalSealWord = "sealed-journal";
+inline const QString& kJournalSealWord = JournalWord::SealedJournal;
 
 // The text of a sealed-journal line that follows a line whose field is
 // `previousField`.

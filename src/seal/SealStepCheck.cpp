@@ -52,6 +52,19 @@ std::optional<int> EndSlot(const char* record, const SealCheckpoint& c)
     return std::nullopt;
 }
 
+// Whether `before`, the line before `c` in its chain, sealed minutes of the
+// record `c` is about and left it open.
+bool SealedItOpen(const SealCheckpoint& c, const SealCheckpoint* before)
+{
+    return before && before->record == c.record && !(before->closesFirst >= 0 && before->closesLast >= c.record);
+}
+
+// The minutes `c` seals in its record: those logged into it since `before`.
+int MinutesSince(const SealCheckpoint& c, const SealCheckpoint* before)
+{
+    return c.logged - (SealedItOpen(c, before) ? before->logged : 0);
+}
+
 struct StepJob {
     const NumberedCheckpoint* numbered = nullptr;
     SealHash previous{};
@@ -225,18 +238,13 @@ ChainResult CheckStepChains(const QString& logPath, const std::vector<NumberedCh
             }
         }
         const bool recordClosed = c.closesFirst >= 0 && c.record <= c.closesLast;
-        if (recordClosed && sameChain && previous->checkpoint.record == c.record &&
-            !(previous->checkpoint.closesFirst >= 0 && previous->checkpoint.closesLast >= c.record))
-            job.closedSince = kBlockSlots - (c.logged - previous->checkpoint.logged);
+        const SealCheckpoint* before = sameChain ? &previous->checkpoint : nullptr;
+        if (recordClosed && SealedItOpen(c, before))
+            job.closedSince = kBlockSlots - MinutesSince(c, before);
         if (!recordClosed && !cut) {
             if (const QByteArray* bytes = fetch(c.record)) {
                 job.open = *bytes;
-                // The minutes this line seals: those logged into the record
-                // since the line before sealed it.
-                const SealCheckpoint* before = sameChain ? &previous->checkpoint : nullptr;
-                const bool continues = before && before->record == c.record &&
-                                       !(before->closesFirst >= 0 && before->closesLast >= c.record);
-                const int count = c.logged - (continues ? before->logged : 0);
+                const int count = MinutesSince(c, before);
                 RecordEnd& recordEnd = ends[c.record];
                 if (!recordEnd.looked) {
                     recordEnd.looked = true;
@@ -315,9 +323,7 @@ namespace {
 std::optional<std::pair<int, int>> SealedMinutes(const SealCheckpoint& c, const SealCheckpoint* before,
                                                  const char* record)
 {
-    const bool continues = before && before->record == c.record &&
-                           !(before->closesFirst >= 0 && before->closesLast >= c.record);
-    const int count = c.logged - (continues ? before->logged : 0);
+    const int count = MinutesSince(c, before);
     const std::optional<int> end = EndSlot(record, c);
     if (!end || count < 0 || *end - count + 1 < 0)
         return std::nullopt;

@@ -25,16 +25,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 qint64 Findings(const QString& path)
 {
     JournalChainCheck check([](const ChainFinding&) {});
-    JournalReader journal(path);
-    QByteArray line;
-    qint64 overlong = 0;
-    while (journal.Next(line)) {
-        for (; overlong < journal.OverlongLines(); ++overlong)
-            check.SkipOverlong();
-        check.Add(line);
-    }
-    for (; overlong < journal.OverlongLines(); ++overlong)
-        check.SkipOverlong();
+    CheckJournalFile(path, check);
     check.Finish();
     return check.Findings();
 }

@@ -1,5 +1,7 @@
 #include "ControlSocketTrust.h"
 
+#include "SystemUser.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,16 +16,6 @@
 namespace {
 
 constexpr char kServiceUser[] = "harvix";
-
-QString UserName(uid_t uid)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString("uid %1").arg(uid);
-}
 
 }  // namespace
 
@@ -48,7 +40,7 @@ QString UnsafeSocketFolderProblem(const QString& folder)
         if (st.st_uid != 0 && st.st_uid != me)
             return QString("%1 belongs to %2, not to this user or root: that user could put a socket of their "
                            "own in its place")
-                .arg(path, UserName(st.st_uid));
+                .arg(path, UserNameOf(st.st_uid));
         const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
         // Above the socket's own folder a sticky bit keeps others from
         // renaming what is ours (as in /tmp); in the folder itself they
@@ -74,6 +66,6 @@ QString UntrustedServerProblem(int fd)
         return {};
     return QString("the socket is served by %1 (process %2), who runs no recorder of this machine's: refusing to "
                    "speak to it")
-        .arg(UserName(peer.uid))
+        .arg(UserNameOf(peer.uid))
         .arg(peer.pid);
 }

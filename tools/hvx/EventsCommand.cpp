@@ -62,18 +62,7 @@ int VerifyChain(const QString& path, const std::optional<QByteArray>& key, const
     JournalSealCheck signatures(
         key, [&](const QString& finding) { io.Out(finding + '\n'); }, [&](const QString& note) { notes << note; });
     try {
-        JournalReader journal(path);
-        QByteArray line;
-        qint64 overlong = 0;
-        while (journal.Next(line)) {
-            // The reader skips a long line before the line it returns.
-            for (; overlong < journal.OverlongLines(); ++overlong)
-                check.SkipOverlong();
-            check.Add(line);
-            signatures.Add(line);
-        }
-        for (; overlong < journal.OverlongLines(); ++overlong)
-            check.SkipOverlong();
+        CheckJournalFile(path, check, [&](QByteArrayView line) { signatures.Add(line); });
     } catch (const HarvixError& e) {
         io.out.Flush();
         io.Err(HvxFileErrorText(path, e) + '\n');
