@@ -3,6 +3,8 @@
 #include "ConnectionBudget.h"
 #include "RequestHead.h"
 
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -15,6 +17,8 @@ namespace {
 // is dropped: its request may still be arriving, and closing a socket with
 // unread bytes would reset the connection and lose the answer with it.
 constexpr int kRefusalLingerMs = 1000;
+
+constexpr const char* kDeadlineName = "harvix-deadline";
 
 // Once nothing is left to write, no more is sent: the client reads what it
 // was sent and then sees the end.
@@ -33,7 +37,8 @@ void EndSendingWhenWritten(QTcpSocket* socket)
 
 }  // namespace
 
-ConnectionGate::ConnectionGate(const ConnectionLimits& limits) : limits_(limits)
+ConnectionGate::ConnectionGate(const ConnectionLimits& limits, std::optional<WebTls> tls)
+    : limits_(limits), tls_(std::move(tls))
 {
     if (limits_.MaxConnections <= 0)
         limits_.MaxConnections = ConnectionBudget(kMaxMetricsConnections);
@@ -52,7 +57,26 @@ void ConnectionGate::incomingConnection(qintptr descriptor)
         Closed(oldest);
     }
 
-    auto* socket = new QTcpSocket(this);
+    QTcpSocket* socket = nullptr;
+    if (tls_) {
+        auto* secure = new QSslSocket(this);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(tls_->chain);
+        configuration.setPrivateKey(tls_->key);
+        configuration.setProtocol(tls_->minimum);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        secure->setSslConfiguration(configuration);
+        // Plain HTTP on this port, a wrong protocol, a client that gives
+        // up: the connection goes, nothing else happens.
+        connect(secure, &QSslSocket::sslErrors, secure, [secure] { secure->abort(); });
+        connect(secure, &QSslSocket::errorOccurred, secure, [secure](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError)
+                secure->abort();
+        });
+        socket = secure;
+    } else {
+        socket = new QTcpSocket(this);
+    }
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
@@ -61,9 +85,21 @@ void ConnectionGate::incomingConnection(qintptr descriptor)
     open_.push_back({socket});
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Closed(socket); });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Arrived(socket); });
-    QTimer::singleShot(limits_.DeadlineMs, socket, [socket] { socket->abort(); });
-    if (socket->bytesAvailable() > 0)
+    auto* deadline = new QTimer(socket);
+    deadline->setObjectName(kDeadlineName);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    deadline->start(limits_.DeadlineMs);
+    if (tls_)
+        static_cast<QSslSocket*>(socket)->startServerEncryption();
+    else if (socket->bytesAvailable() > 0)
         Arrived(socket);
+}
+
+void ConnectionGate::StillSending(QTcpSocket* socket)
+{
+    if (auto* deadline = socket->findChild<QTimer*>(kDeadlineName, Qt::FindDirectChildrenOnly))
+        deadline->start();
 }
 
 ConnectionGate::Connection* ConnectionGate::Find(QTcpSocket* socket)

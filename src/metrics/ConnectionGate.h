@@ -11,8 +11,15 @@
 //     buffer; it goes to the HTTP server only once it is all there and
 //     fits, and anything else is answered here (413, 431, 400, 404 for a
 //     WebSocket handshake) and closed;
-//   - one request per connection: its answer says "Connection: close".
+//   - one request per connection: its answer says "Connection: close";
+//   - with TLS, all of this holds for the decrypted request, and the
+//     deadline counts from acceptance, so a client that stalls in the
+//     handshake goes like any other.
+#include "WebConfig.h"
+
 #include <QTcpServer>
+
+#include <optional>
 
 #include <vector>
 
@@ -28,7 +35,7 @@ inline constexpr int kMaxMetricsConnections = 32;
 
 class ConnectionGate final : public QTcpServer {
 public:
-    explicit ConnectionGate(const ConnectionLimits& limits);
+    explicit ConnectionGate(const ConnectionLimits& limits, std::optional<WebTls> tls = std::nullopt);
 
     int MaxConnections() const { return limits_.MaxConnections; }
     int OpenConnections() const { return static_cast<int>(open_.size()); }
@@ -37,6 +44,10 @@ public:
     // is read from it (by `httpServer` either), and it closes once the
     // answer has gone.
     static void Finish(QTcpSocket* socket, QObject* httpServer);
+    // An answer is still leaving `socket` (a download): the deadline counts
+    // again from now. Called as each part is sent, it closes a connection
+    // only when its client stops taking the answer.
+    static void StillSending(QTcpSocket* socket);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -54,5 +65,6 @@ private:
     Connection* Find(QTcpSocket* socket);
 
     ConnectionLimits limits_;
+    std::optional<WebTls> tls_;
     std::vector<Connection> open_;  // oldest first
 };

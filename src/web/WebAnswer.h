@@ -18,11 +18,12 @@ struct WebAnswer {
     // which the server writes itself.
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;  // when there is no stream
-    // Read to its end, then the connection closes: a sequential device (a
-    // child's output) is read as it becomes ready. `streamFailed` tells the
-    // server, at the end, whether what was read is all there was to send;
-    // when it is false the connection is cut instead of ended cleanly, so
-    // that a client never takes a cut download for a whole one.
+    // Read to its end, then the connection closes: a sequential device is
+    // read as it becomes ready, and has ended when its channel finished (a
+    // QProcess: when the child has finished). `streamFailed`, asked then,
+    // says whether what was read falls short of the whole answer; if so the
+    // connection is cut instead of ended cleanly, so that a client never
+    // takes a cut download for a whole one.
     std::unique_ptr<QIODevice> stream;
     std::function<bool()> streamFailed;
 };
