@@ -36,7 +36,11 @@ ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
                                                 "(the address 127.0.0.1 unless one is given), labelled "
                                                 "with this computer's host name as the incubator.",
                                      "ADDRESS:PORT");
-    parser.addOptions({help, version, port, events, metrics});
+    const QCommandLineOption webConfig("web-config", "TLS and users for the --metrics address, in the Prometheus "
+                                                     "exporters' web configuration format (tls_server_config, "
+                                                     "basic_auth_users).",
+                                       "FILE");
+    parser.addOptions({help, version, port, events, metrics, webConfig});
 
     ShellCommandLine result;
     if (!parser.parse(arguments)) {
@@ -60,5 +64,6 @@ ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
     result.options.ports = parser.values(port);
     result.options.eventsPath = parser.value(events);
     result.options.metricsAddress = parser.value(metrics);
+    result.options.webConfigPath = parser.value(webConfig);
     return result;
 }

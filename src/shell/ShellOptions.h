@@ -7,6 +7,7 @@ struct ShellOptions {
     QStringList ports;      // --port NAME, listed first in the port picker
     QString eventsPath;     // --events FILE; the default journal when empty
     QString metricsAddress; // --metrics ADDRESS:PORT; no metrics when empty
+    QString webConfigPath;  // --web-config FILE; plain HTTP without users when empty
 };
 
 struct ShellCommandLine {

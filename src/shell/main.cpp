@@ -6,6 +6,7 @@
 #include "JournalWords.h"
 #include "ListenAddress.h"
 #include "MetricsServer.h"
+#include "WebConfig.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
 #include "SealKey.h"
@@ -81,6 +82,21 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // A web configuration that is wrong would serve less safely than the
+    // user asked: the program does not start.
+    WebConfig web;
+    if (!options.webConfigPath.isEmpty()) {
+        QString problem;
+        const auto read = ReadWebConfig(options.webConfigPath, problem);
+        if (!read || options.metricsAddress.isEmpty()) {
+            std::fprintf(stderr, "harvix: %s\n",
+                         (read ? QString("--web-config needs --metrics: an address to serve on") : problem)
+                             .toLocal8Bit()
+                             .constData());
+            return 2;
+        }
+        web = *read;
+    }
 
     EventJournal journal(options.eventsPath.isEmpty() ? EventJournal::DefaultPath() : options.eventsPath);
     // Every error the user is shown goes into the journal as well, repeats
@@ -110,12 +126,15 @@ int main(int argc, char** argv)
                  const TForm1* form = interfaceWindow();
                  return form ? form->Panel2->Caption() : QString();
              }},
-            error);
+            error, {}, web);
         if (!metrics) {
             const QString note = StatusPageNotServedText(error);
             std::fprintf(stderr, "harvix: %s\n", note.toLocal8Bit().constData());
             startNotes << note;
             ShowErrorReport(note);  // a box once, and through the listener the journal
+        } else if (!metrics->Warning().isEmpty()) {
+            std::fprintf(stderr, "harvix: %s\n", metrics->Warning().toLocal8Bit().constData());
+            startNotes << metrics->Warning();
         }
     }
 

@@ -79,11 +79,12 @@ std::optional<WebTls> ReadTls(const YAML::Node& node, const QDir& folder, QStrin
         error = "tls_server_config needs cert_file and key_file";
         return std::nullopt;
     }
-    if (!QFileInfo(certFile).isReadable()) {
-        error = QString("cannot read cert_file %1").arg(certFile);
+    QFile cert(certFile);
+    if (!cert.open(QIODevice::ReadOnly)) {
+        error = QString("cannot read cert_file %1: %2").arg(certFile, cert.errorString());
         return std::nullopt;
     }
-    tls.chain = QSslCertificate::fromPath(certFile, QSsl::Pem);
+    tls.chain = QSslCertificate::fromData(cert.readAll(), QSsl::Pem);
     if (tls.chain.isEmpty()) {
         error = QString("cert_file %1 holds no certificate in PEM").arg(certFile);
         return std::nullopt;

@@ -28,6 +28,8 @@ const std::vector<OptionSpec>& OptionSpecs()
         {"log", "FILE", "the log file; an existing log is appended to, never emptied"},
         {"name", "NAME", "the incubator's name in the metrics (default: the log file's base name)"},
         {"metrics", "ADDRESS:PORT", "serve GET /metrics for Prometheus; a port alone (9464, :9464) listens on 127.0.0.1"},
+        {"web-config", "FILE", "TLS and users for the metrics address, in the Prometheus exporters' web"
+                               " configuration format (tls_server_config, basic_auth_users)"},
         {"events", "FILE", "the event journal (default: $XDG_STATE_HOME/harvix/events.log)"},
         {"control", "PATH", "harvix-ctl's socket (default: /run/harvix/NAME.sock for the service,"
                             " else $XDG_RUNTIME_DIR/harvix/NAME.sock)"},
@@ -106,7 +108,7 @@ QStringList ReadConfigFile(const QString& path, RecorderSettings& s, QStringList
     QStringList problems;
     const std::pair<QString, QString*> keys[] = {
         {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events},
-        {"control", &s.Control}, {"seal-key", &s.SealKey}};
+        {"control", &s.Control}, {"seal-key", &s.SealKey}, {"web-config", &s.WebConfig}};
     store.beginGroup("recorder");
     for (const QString& key : store.childKeys()) {
         const auto known = std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return k.first == key; });
@@ -166,7 +168,7 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
         problems << ReadConfigFile(parser.value("config"), s, result.warnings);
     const std::pair<QString, QString*> texts[] = {
         {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events},
-        {"control", &s.Control}, {"seal-key", &s.SealKey}};
+        {"control", &s.Control}, {"seal-key", &s.SealKey}, {"web-config", &s.WebConfig}};
     for (const auto& [name, field] : texts)
         if (parser.isSet(name))
             *field = parser.value(name);

@@ -7,6 +7,7 @@
 //   log=/var/lib/harvix/incubator-3.hvx   the log; an existing one is appended to
 //   name=incubator-3                      the incubator's name in the metrics
 //   metrics=127.0.0.1:9464                serve GET /metrics there (none when absent)
+//   web-config=/etc/harvix/web.yml        TLS and users for it (WebConfig.h)
 //   events=/var/lib/harvix/incubator-3.events.log   the event journal
 //   control=/run/harvix/incubator-3.sock  the control socket for harvix-ctl
 //   seal-key=/var/lib/harvix/seal.key     the key that seals the log (LogSeal.h)
@@ -23,6 +24,7 @@ struct RecorderSettings {
     QString Log;
     QString Name;     // default: the log file's base name
     QString Metrics;  // empty: no metrics endpoint
+    QString WebConfig;  // empty: plain HTTP, no users
     QString Events;   // default: EventJournal::DefaultPath()
     QString Control;  // default: RecorderSocketPath(Name) (ControlSocketPath.h)
     QString SealKey;  // default: DefaultSealKeyPath() (SealKey.h)

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "JournalWords.h"
 #include "MetricsServer.h"
+#include "WebConfig.h"
 #include "OneLine.h"
 #include "QtSerialPort.h"
 #include "Recorder.h"
@@ -50,14 +51,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("harvix-recorder");
     QCoreApplication::setApplicationVersion(HARVIX_VERSION);
-    // The recorder needs no plugin. Without this, the WebSocket part of Qt
-    // HTTP Server loads a TLS backend, and OpenSSL with it: a quarter of the
-    // recorder's resident memory, for connections that are never encrypted.
-    // Qt then warns that it found no TLS backend, which is as meant.
-    QCoreApplication::setLibraryPaths({});
-    QLoggingCategory::setFilterRules("qt.network.ssl.warning=false");
-
     const RecorderCommandLine commandLine = ParseRecorderCommandLine(QCoreApplication::arguments().mid(1));
+    // Without a web configuration the recorder needs no plugin. Without
+    // this, the WebSocket part of Qt HTTP Server loads a TLS backend, and
+    // OpenSSL with it: a quarter of the recorder's resident memory, for
+    // connections that are never encrypted. Qt then warns that it found no
+    // TLS backend, which is as meant. With one, the backend is what serves.
+    if (commandLine.settings.WebConfig.isEmpty()) {
+        QCoreApplication::setLibraryPaths({});
+        QLoggingCategory::setFilterRules("qt.network.ssl.warning=false");
+    }
     switch (commandLine.outcome) {
     case RecorderCommandLine::Outcome::Help:
     case RecorderCommandLine::Outcome::Version:
@@ -79,18 +82,34 @@ int main(int argc, char** argv)
         Say("harvix-recorder: " + warning);
         recorder.Journal(JournalWord::SettingIgnored, warning);
     }
+    WebConfig web;
+    if (!settings.WebConfig.isEmpty()) {
+        QString error;
+        const auto read = ReadWebConfig(settings.WebConfig, error);
+        if (!read) {
+            Say("harvix-recorder: " + error);
+            return 2;
+        }
+        if (settings.Metrics.isEmpty()) {
+            Say("harvix-recorder: web-config needs metrics: an address to serve on");
+            return 2;
+        }
+        web = *read;
+    }
     std::unique_ptr<MetricsServer> metrics;
     if (!settings.Metrics.isEmpty()) {
         QString error;
         metrics = MetricsServer::Start(settings.Metrics,
                                        {[&recorder] { return &recorder.Engine(); }, clock, settings.Name,
                                         [&settings] { return settings.Port; }},
-                                       error);
+                                       error, {}, web);
         if (!metrics) {
             Say("harvix-recorder: " + error);
             return 1;
         }
-        Say(QString("Metrics of %1 on http://%2/metrics").arg(settings.Name, metrics->Address()));
+        Say(QString("Metrics of %1 on %2://%3/metrics").arg(settings.Name, metrics->Scheme(), metrics->Address()));
+        if (!metrics->Warning().isEmpty())
+            Say("harvix-recorder: " + metrics->Warning());
     }
 
     try {
