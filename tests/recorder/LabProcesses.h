@@ -62,7 +62,7 @@ struct Incubator {
                                               "--events", dir.filePath(name + ".events.log"), "--metrics",
                                               "127.0.0.1:0"} +
                                       recorderOptions);
-        metrics = recorder->WaitForError(QRegularExpression("on http://([0-9.:]+)/metrics"));
+        metrics = recorder->WaitForError(QRegularExpression("on https?://([0-9.:]+)/metrics"));
         ASSERT_FALSE(metrics.isEmpty()) << recorder->Errors().toStdString();
     }
 };

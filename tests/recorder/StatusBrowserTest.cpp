@@ -1,40 +1,13 @@
 // The status page of built recorders as a real browser shows it: Debian's
 // chromium, headless, reads the DOM it made of the page and takes a
 // screenshot, of a recorder in alarm and of one at work.
+#include "HeadlessBrowser.h"
 #include "LabProcesses.h"
 
 #include <QColor>
 #include <QImage>
 
 namespace {
-
-QString Chromium() { return QStandardPaths::findExecutable("chromium"); }
-
-// A profile of its own for each run: one still closing holds its profile,
-// and a browser started on it hands its page to that one and does nothing.
-QStringList BrowserArgs(const QTemporaryDir& dir)
-{
-    static int runs = 0;
-    return {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-            "--user-data-dir=" + dir.filePath(QString("chromium-profile-%1").arg(++runs))};
-}
-
-// The DOM the browser made of the page, serialized.
-QString DumpDom(const QTemporaryDir& dir, const QString& url)
-{
-    const Finished run = RunToEnd(Chromium(), BrowserArgs(dir) + QStringList{"--dump-dom", url});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    return QString::fromUtf8(run.out);
-}
-
-QImage Screenshot(const QTemporaryDir& dir, const QString& url, const QString& file, int width, int height)
-{
-    const Finished run = RunToEnd(Chromium(), BrowserArgs(dir) + QStringList{"--screenshot=" + file,
-                                                                            QString("--window-size=%1,%2").arg(width).arg(height),
-                                                                            url});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    return QImage(file);
-}
 
 // The text of the element with `id`, as serialized.
 QString ById(const QString& dom, const QString& id)
