@@ -359,3 +359,9 @@ void Acquisition::AcknowledgeAlarms(AcquisitionView& view, const Acknowledger& b
     state_.Alarms.AcknowledgeAll(clock_.Now(), by);
     TellAlarmEvents(view);
 }
+
+void Acquisition::AcknowledgeAlarm(AcquisitionView& view, AlarmKind kind, const Acknowledger& by)
+{
+    state_.Alarms.Acknowledge(kind, clock_.Now(), by);
+    TellAlarmEvents(view);
+}

@@ -113,6 +113,7 @@ void AlarmNotifier::Changed(const AlarmMonitor::Event& event, std::optional<doub
     if (event.change == Alarm::Change::Raised) {
         raisedAt_[index] = clock_.Now();
         raisedText_[index] = event.text;
+        told_[index].clear();
     }
     // The notice of a change carries that change's own words.
     for (const NotificationPlan::Notice& notice : plan_.Changed(event.kind, event.change, clock_.SteadyMs()))
@@ -173,6 +174,9 @@ void AlarmNotifier::Deliver(size_t output, const AlarmNotice& notice)
             return;
         if (journal_)
             journal_->Write(clock_.Now(), ok ? JournalWord::Notified : JournalWord::NotifyFailed, what + ": " + detail);
+        QStringList& told = told_[static_cast<size_t>(notice.alarm)];
+        if (ok && notice.since == raisedAt_[static_cast<size_t>(notice.alarm)] && told.size() < kMaxToldKept)
+            told << outputs_[output]->Name() + " " + detail;
         if (!ok)
             retries_.push_back({output, notice, clock_.SteadyMs() + RetryDelayMs()});
     });

@@ -36,6 +36,7 @@ struct AlarmNotice {
     QString text;              // the alarm's own words, as journaled
     QString host;
     QString acknowledgeHint;   // how to acknowledge it, for the reader
+    QString acknowledgeLink;   // a mail's own link that acknowledges it; empty: none
     QStringList mailTo;        // the mail output's recipients; empty: no mail
 };
 
@@ -105,6 +106,13 @@ public:
     void Tick(std::optional<double> temperature, std::optional<double> setpoint);
     std::optional<qint64> NextDueMs() const;
 
+    // When the alarm's present raising was told here (0: never raised), the
+    // time its notices carry as `since`; and who has been told of it, one
+    // delivery a line ("mail to a@lab.example").
+    TDateTime RaisedAt(AlarmKind kind) const { return raisedAt_[static_cast<size_t>(kind)]; }
+    const QStringList& Told(AlarmKind kind) const { return told_[static_cast<size_t>(kind)]; }
+    const QString& RaisedText(AlarmKind kind) const { return raisedText_[static_cast<size_t>(kind)]; }
+
 private:
     void Send(const NotificationPlan::Notice& notice, const QString& text, std::optional<double> temperature,
               std::optional<double> setpoint);
@@ -121,6 +129,8 @@ private:
     // for the escalations and reminders that follow.
     std::array<TDateTime, kAlarmKindCount> raisedAt_{};
     std::array<QString, kAlarmKindCount> raisedText_{};
+    static constexpr qsizetype kMaxToldKept = 50;
+    std::array<QStringList, kAlarmKindCount> told_{};
     struct Retry {
         size_t output;
         AlarmNotice notice;

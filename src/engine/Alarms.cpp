@@ -172,15 +172,19 @@ std::optional<qint64> AlarmMonitor::NextDueMs() const
 
 void AlarmMonitor::AcknowledgeAll(TDateTime wall, const Acknowledger& by)
 {
+    for (const AlarmKind kind : kAlarmKinds)
+        Acknowledge(kind, wall, by);
+}
+
+void AlarmMonitor::Acknowledge(AlarmKind kind, TDateTime wall, const Acknowledger& by)
+{
     acknowledger_ = by;
-    for (const AlarmKind kind : kAlarmKinds) {
-        Alarm& alarm = Mutable(kind);
-        const Alarm::Change change = alarm.Acknowledge(wall);
-        if (change == Alarm::Change::Acknowledged)
-            acknowledgedBy_[static_cast<int>(kind)] = by;
-        Emit(kind, change);
-        Emit(kind, alarm.Settle(wall));
-    }
+    Alarm& alarm = Mutable(kind);
+    const Alarm::Change change = alarm.Acknowledge(wall);
+    if (change == Alarm::Change::Acknowledged)
+        acknowledgedBy_[static_cast<int>(kind)] = by;
+    Emit(kind, change);
+    Emit(kind, alarm.Settle(wall));
 }
 
 bool AlarmMonitor::AnyUnacknowledged() const

@@ -79,6 +79,8 @@ struct Acknowledger {
     QString user;
     QString reason;  // may be empty
 };
+// The longest reason taken, in UTF-16 code units as it reaches the journal.
+inline constexpr qsizetype kMaxAcknowledgeReasonLength = 500;
 
 // "acknowledged", "acknowledged by alice", "acknowledged by alice: door open".
 QString AcknowledgedText(const Acknowledger& by);
@@ -107,6 +109,8 @@ public:
     std::optional<qint64> NextDueMs() const;
     // Acknowledges every active alarm that is not yet acknowledged.
     void AcknowledgeAll(TDateTime wall, const Acknowledger& by = {});
+    // Acknowledges one alarm, when it is active and not yet acknowledged.
+    void Acknowledge(AlarmKind kind, TDateTime wall, const Acknowledger& by);
     // Counts from now for the communication alarm, as if a reading had
     // arrived, unless it counts already: the link has been asked for.
     void StartWatching(qint64 steadyMs);

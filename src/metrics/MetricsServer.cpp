@@ -200,7 +200,8 @@ std::unique_ptr<MetricsServer> MetricsServer::Start(const QString& address, Sour
     else if (!local && web.users.empty())
         server->warning_ = QString("serving without users on %1: anyone who reaches it reads it").arg(server->address_);
     // What changes something goes over TLS, or stays on this computer.
-    server->http_ = std::make_unique<MetricsHttp>(std::move(source), web, local || web.tls.has_value());
+    server->servesChanges_ = local || web.tls.has_value();
+    server->http_ = std::make_unique<MetricsHttp>(std::move(source), web, server->servesChanges_);
     server->http_->bind(tcp.release());  // the HTTP server takes it as its child
     return server;
 }

@@ -16,6 +16,7 @@
 #include "WebAnswer.h"
 #include "WebConfig.h"
 #include "WebRequest.h"
+#include "WebRoute.h"
 
 #include <QString>
 
@@ -24,20 +25,6 @@
 #include <vector>
 
 class QAbstractHttpServer;
-
-// A path the program adds beside the three read-only ones.
-struct WebRoute {
-    std::function<bool(const WebRequest&)> serves;
-    // Needs no user: its own credential is in the request (a token). Still
-    // refused over an unprotected connection when `changes` is set.
-    bool open = false;
-    // Changes something (an acknowledgement): served only with a web
-    // configuration, or on the loopback address.
-    bool changes = false;
-    // `user`: the signed-in user; empty when the route is open or there
-    // are no users.
-    std::function<void(const WebRequest&, const QString& user, std::function<void(WebAnswer)> done)> answer;
-};
 
 class MetricsServer {
 public:
@@ -71,6 +58,9 @@ public:
     // What the program should say once at start about how it serves;
     // empty when there is nothing to say.
     const QString& Warning() const { return warning_; }
+    // Whether routes that change something are served: over TLS, or on a
+    // loopback address.
+    bool ServesChanges() const { return servesChanges_; }
 
 private:
     MetricsServer() = default;
@@ -80,4 +70,5 @@ private:
     QString scheme_;
     QString warning_;
     int maxConnections_ = 0;
+    bool servesChanges_ = false;
 };

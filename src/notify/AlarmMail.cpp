@@ -196,6 +196,9 @@ QByteArray ComposeAlarmMail(const AlarmNotice& notice, const MailEnvelope& envel
     if (notice.kind != NoticeKind::Cleared && notice.kind != NoticeKind::Acknowledged &&
         !notice.acknowledgeHint.isEmpty())
         body += "\nTo acknowledge it:\n    " + Clean(notice.acknowledgeHint) + '\n';
+    if (!notice.acknowledgeLink.isEmpty() && notice.kind != NoticeKind::Cleared && notice.kind != NoticeKind::Acknowledged)
+        body += "\nOr acknowledge it from this link (yours alone; once, within 24 hours):\n    " +
+                Clean(notice.acknowledgeLink) + '\n';
     body += "\n-- \nHarvix on " + Clean(notice.host) + '\n';
     const QByteArray bytes = body.toUtf8();
     if (NeedsQuotedPrintable(bytes))

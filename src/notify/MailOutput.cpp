@@ -6,7 +6,37 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <memory>
+
 void MailOutput::Deliver(const AlarmNotice& notice, std::function<void(bool ok, const QString& detail)> done)
+{
+    if (!links_) {
+        Send(notice, std::move(done));
+        return;
+    }
+    // One mail a recipient, each with a link that only acknowledges as that
+    // recipient; the notice went out when every mail did.
+    struct Outcome {
+        qsizetype waiting = 0;
+        bool ok = true;
+        QStringList details;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->waiting = notice.mailTo.size();
+    for (const QString& recipient : notice.mailTo) {
+        AlarmNotice own = notice;
+        own.mailTo = {recipient};
+        own.acknowledgeLink = links_(notice, recipient);
+        Send(own, [outcome, done](bool ok, const QString& detail) {
+            outcome->ok = outcome->ok && ok;
+            outcome->details << detail;
+            if (--outcome->waiting == 0)
+                done(outcome->ok, outcome->details.join("; "));
+        });
+    }
+}
+
+void MailOutput::Send(const AlarmNotice& notice, std::function<void(bool ok, const QString& detail)> done)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     MailEnvelope envelope;

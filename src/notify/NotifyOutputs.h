@@ -2,6 +2,8 @@
 // The outputs the settings ask for, installed into a notifier: the one place
 // where the window and the recorder turn [notify] into mail and a command.
 #include "AlarmNotifier.h"
+#include "MailOutput.h"
 #include "NotifySettings.h"
 
-void InstallNotifyOutputs(AlarmNotifier& notifier, const NotifySettings& settings);
+// `links`: each mail's own acknowledgement link (the web front's), if any.
+void InstallNotifyOutputs(AlarmNotifier& notifier, const NotifySettings& settings, MailOutput::LinkMaker links = {});

@@ -146,10 +146,22 @@ void Recorder::WakeSamplerWhenDue()
     sampler_.WakeAt(samplerDueMs_);
 }
 
-void Recorder::AcknowledgeAlarms(const Acknowledger& by)
+void Recorder::AcknowledgeAlarms(const Acknowledger& by) { Acknowledge(std::nullopt, by); }
+
+void Recorder::SetMailLinks(MailOutput::LinkMaker links)
+{
+    InstallNotifyOutputs(engine_.Notifier(), settings_.Notify, std::move(links));
+}
+
+void Recorder::AcknowledgeAlarm(AlarmKind kind, const Acknowledger& by) { Acknowledge(kind, by); }
+
+void Recorder::Acknowledge(std::optional<AlarmKind> kind, const Acknowledger& by)
 {
     const auto acknowledge = [&] {
-        engine_.AcknowledgeAlarms(*this, by);
+        if (kind)
+            engine_.AcknowledgeAlarm(*this, *kind, by);
+        else
+            engine_.AcknowledgeAlarms(*this, by);
         WakeSamplerWhenDue();
     };
     // A reading taken ahead of its beat has happened, as far as the engine

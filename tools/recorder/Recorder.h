@@ -13,6 +13,7 @@
 #include "AcquisitionView.h"
 #include "BeatTimer.h"
 #include "EventJournal.h"
+#include "MailOutput.h"
 #include "RecorderSettings.h"
 #include "StepClock.h"
 
@@ -35,6 +36,9 @@ public:
     // has been written: the timers' steps run whole on the event loop.
     void Stop();
     void AcknowledgeAlarms(const Acknowledger& by);
+    void AcknowledgeAlarm(AlarmKind kind, const Acknowledger& by);
+    // Each alarm mail then carries its recipient's own acknowledgement link.
+    void SetMailLinks(MailOutput::LinkMaker links);
     // One event into the recorder's journal, at the recorder's clock.
     void Journal(const QString& word, const QString& text) { journal_.Write(clock_.Now(), word, text); }
 
@@ -67,6 +71,7 @@ public:
     void AlarmChanged(const AlarmMonitor::Event& event) override;
 
 private:
+    void Acknowledge(std::optional<AlarmKind> kind, const Acknowledger& by);
     void OpenPort();
     void TakeArrivedBytes();
     void WakeReceiverAt(qint64 dueMs);

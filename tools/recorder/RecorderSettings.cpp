@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -30,6 +31,8 @@ const std::vector<OptionSpec>& OptionSpecs()
         {"metrics", "ADDRESS:PORT", "serve GET /metrics for Prometheus; a port alone (9464, :9464) listens on 127.0.0.1"},
         {"web-config", "FILE", "TLS and users for the metrics address, in the Prometheus exporters' web"
                                " configuration format (tls_server_config, basic_auth_users)"},
+        {"web-url", "URL", "the address people reach the metrics address at (https://lab-pc.example:9466):"
+                           " each alarm mail then carries its recipient's own link that acknowledges the alarm"},
         {"events", "FILE", "the event journal (default: $XDG_STATE_HOME/harvix/events.log)"},
         {"control", "PATH", "harvix-ctl's socket (default: /run/harvix/NAME.sock for the service,"
                             " else $XDG_RUNTIME_DIR/harvix/NAME.sock)"},
@@ -121,6 +124,14 @@ QStringList ReadConfigFile(const QString& path, RecorderSettings& s, QStringList
         *known->second = value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
     }
     store.endGroup();
+    store.beginGroup("web");
+    for (const QString& key : store.childKeys()) {
+        if (key == "url")
+            s.WebUrl = store.value(key).toString();
+        else
+            warnings << QString("%1: unknown key web/%2 ignored").arg(path, key);
+    }
+    store.endGroup();
     for (const QString& problem : ReadAlarmSettings(store, s.Alarms))
         problems << path + ": " + problem;
     for (const QString& problem : ReadNotifySettings(store, s.Notify))
@@ -128,7 +139,7 @@ QStringList ReadConfigFile(const QString& path, RecorderSettings& s, QStringList
     for (const QString& key : UnknownAlarmSettingKeys(store) + UnknownNotifySettingKeys(store))
         warnings << QString("%1: unknown key %2 ignored").arg(path, key);
     for (const QString& group : store.childGroups())
-        if (group != "recorder" && group != "alarms" && group != "notify")
+        if (group != "recorder" && group != "alarms" && group != "notify" && group != "web")
             warnings << QString("%1: unknown group [%2] ignored").arg(path, group);
     for (const QString& key : store.childKeys())
         warnings << QString("%1: key %2 outside any group ignored").arg(path, key);
@@ -168,7 +179,7 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
         problems << ReadConfigFile(parser.value("config"), s, result.warnings);
     const std::pair<QString, QString*> texts[] = {
         {"port", &s.Port}, {"log", &s.Log}, {"name", &s.Name}, {"metrics", &s.Metrics}, {"events", &s.Events},
-        {"control", &s.Control}, {"seal-key", &s.SealKey}, {"web-config", &s.WebConfig}};
+        {"control", &s.Control}, {"seal-key", &s.SealKey}, {"web-config", &s.WebConfig}, {"web-url", &s.WebUrl}};
     for (const auto& [name, field] : texts)
         if (parser.isSet(name))
             *field = parser.value(name);
@@ -197,6 +208,17 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
     QString addressProblem;
     if (!s.Metrics.isEmpty() && !ParseListenAddress(s.Metrics, addressProblem))
         problems << "--metrics: " + addressProblem;
+    if (!s.WebUrl.isEmpty()) {
+        // Put into every mail as it is: an address of the web front, not a
+        // place for a query or a script.
+        const QUrl url(s.WebUrl, QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || url.host().isEmpty() ||
+            url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
+            problems << QString("web url \"%1\" is not an http or https address of this computer (https://HOST:PORT)")
+                            .arg(s.WebUrl);
+        else if (s.Metrics.isEmpty())
+            problems << "web url needs metrics: the address it serves on";
+    }
 
     result.text = problems.join('\n');
     if (problems.isEmpty())

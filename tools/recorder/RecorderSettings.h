@@ -11,6 +11,9 @@
 //   events=/var/lib/harvix/incubator-3.events.log   the event journal
 //   control=/run/harvix/incubator-3.sock  the control socket for harvix-ctl
 //   seal-key=/var/lib/harvix/seal.key     the key that seals the log (LogSeal.h)
+//   [web]
+//   url=https://lab-pc.example:9466       where people reach the metrics address: alarm
+//                                         mails then carry a link that acknowledges
 //   [alarms]                              as the window's settings (AlarmSettingsStore.h)
 //   [notify]                              who is told, as the window's (NotifySettings.h)
 #include "Alarms.h"
@@ -25,6 +28,7 @@ struct RecorderSettings {
     QString Name;     // default: the log file's base name
     QString Metrics;  // empty: no metrics endpoint
     QString WebConfig;  // empty: plain HTTP, no users
+    QString WebUrl;     // [web] url: where people reach it; empty: mails carry no link
     QString Events;   // default: EventJournal::DefaultPath()
     QString Control;  // default: RecorderSocketPath(Name) (ControlSocketPath.h)
     QString SealKey;  // default: DefaultSealKeyPath() (SealKey.h)

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "JournalWords.h"
 #include "MetricsServer.h"
+#include "WebAcknowledge.h"
 #include "WebConfig.h"
 #include "OneLine.h"
 #include "QtSerialPort.h"
@@ -96,13 +97,24 @@ int main(int argc, char** argv)
         }
         web = *read;
     }
+    std::unique_ptr<AckFront> acknowledgements;
     std::unique_ptr<MetricsServer> metrics;
     if (!settings.Metrics.isEmpty()) {
         QString error;
-        metrics = MetricsServer::Start(settings.Metrics,
-                                       {[&recorder] { return &recorder.Engine(); }, clock, settings.Name,
-                                        [&settings] { return settings.Port; }},
-                                       error, {}, web);
+        acknowledgements =
+            MakeRecorderAckFront(recorder, clock, settings.Name, LinkSecretPath(settings.SealKey), error);
+        if (!acknowledgements) {
+            // The read-only pages are served all the same; acknowledging
+            // from the web is not.
+            Say("harvix-recorder: " + error + ": no acknowledgement from the web");
+            if (!settings.WebUrl.isEmpty())
+                return 1;
+        }
+        MetricsServer::Source source{[&recorder] { return &recorder.Engine(); }, clock, settings.Name,
+                                     [&settings] { return settings.Port; }};
+        if (acknowledgements)
+            source.routes = acknowledgements->Routes();
+        metrics = MetricsServer::Start(settings.Metrics, std::move(source), error, {}, web);
         if (!metrics) {
             Say("harvix-recorder: " + error);
             return 1;
@@ -110,6 +122,14 @@ int main(int argc, char** argv)
         Say(QString("Metrics of %1 on %2://%3/metrics").arg(settings.Name, metrics->Scheme(), metrics->Address()));
         if (!metrics->Warning().isEmpty())
             Say("harvix-recorder: " + metrics->Warning());
+        if (!settings.WebUrl.isEmpty()) {
+            if (!metrics->ServesChanges()) {
+                Say("harvix-recorder: web url needs web-config with TLS, or a metrics address on this computer: "
+                    "a link that acknowledges is not sent in the clear");
+                return 2;
+            }
+            GiveMailsLinks(recorder, *acknowledgements, settings.WebUrl);
+        }
     }
 
     try {
