@@ -18,6 +18,8 @@ struct EngineStatus : EngineSnapshot {
     QString version;
     QString name;
     QString portName;
+    // The page links to /acknowledge: a signed-in user may acknowledge there.
+    bool offerAcknowledge = false;
 };
 
 // The engine's snapshot, or without an engine (the window before its

@@ -18,6 +18,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 
 bool IsHead(const WebRequest& request) { return request.method == "HEAD"; }
@@ -162,6 +164,12 @@ private:
         status.name = source_.incubatorName;
         if (source_.portName)
             status.portName = source_.portName();
+        status.offerAcknowledge = users_.Any() && changesAllowed_ &&
+                                  std::any_of(source_.routes.begin(), source_.routes.end(), [](const WebRoute& r) {
+                                      WebRequest probe;
+                                      probe.path = "/acknowledge";
+                                      return r.serves(probe);
+                                  });
         return status;
     }
 

@@ -3,6 +3,7 @@
 #include "IsoTime.h"
 #include "TrendSvg.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -129,6 +130,10 @@ QByteArray StatusPage(const EngineStatus& s)
             items += AlarmItem(a);
     page += "<h2>Alarms</h2>";
     page += items.isEmpty() ? QString("<p id=\"alarms\">None.</p>") : "<ul id=\"alarms\" class=\"alarms\">" + items + "</ul>";
+    if (s.offerAcknowledge && std::any_of(s.alarms.begin(), s.alarms.end(), [](const StatusAlarm& a) {
+            return a.active && !a.acknowledged;
+        }))
+        page += "<p><a id=\"acknowledge\" href=\"/acknowledge\">Acknowledge…</a></p>";
 
     page += "<h2>Last 120 minutes</h2>";
     page += "<p class=\"legend\"><span class=\"t\">━ temperature</span><span class=\"s\">╍ setpoint</span></p>";
