@@ -51,8 +51,10 @@ HistoryService::HistoryService(HistorySources sources, const Clock& clock, QObje
 HistoryService::~HistoryService()
 {
     // A page being gathered only reads files; it is let finish.
-    if (worker_)
+    if (worker_) {
         worker_->wait();
+        delete worker_;
+    }
 }
 
 bool HistoryService::Serves(const QString& path)
