@@ -91,8 +91,6 @@ QString AlarmItem(const StatusAlarm& a)
 
 }  // namespace
 
-QString HtmlEscaped(const QString& text) { return text.toHtmlEscaped().replace('\'', "&#39;"); }
-
 QByteArray StatusPage(const EngineStatus& s)
 {
     const EngineState state = s.state;

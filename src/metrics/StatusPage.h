@@ -4,6 +4,7 @@
 // itself every 10 seconds. Every text that came from outside (the name, the
 // port, the log, who acknowledged and why) is escaped for HTML.
 #include "EngineStatus.h"
+#include "HtmlText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,3 @@ inline constexpr char kStatusPageContentType[] = "text/html; charset=utf-8";
 inline constexpr int kStatusPageRefreshSeconds = 10;
 
 QByteArray StatusPage(const EngineStatus& status);
-
-// `text` as HTML text or a double- or single-quoted attribute value.
-QString HtmlEscaped(const QString& text);

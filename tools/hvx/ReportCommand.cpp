@@ -4,7 +4,7 @@
 #include "HvxLogOptions.h"
 #include "ReportFiles.h"
 #include "SealKey.h"
-#include "SealVerifier.h"
+#include "SealStatusLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,21 +37,6 @@ QString ReportCommandHelp()
 }
 
 namespace {
-// The seal's summary, with the first finding when there is one: the page
-// says why a log is not proven.
-QString SealStatus(const QString& logPath, const std::optional<QByteArray>& key)
-{
-    QString first;
-    SealVerifier verifier(
-        [&](const QString& finding) {
-            if (first.isEmpty())
-                first = finding;
-        },
-        [](const QString&) {});
-    const SealSummary summary = verifier.Verify(logPath, key);
-    return first.isEmpty() ? summary.Text() : summary.Text() + " (" + first + ")";
-}
-
 // "<hex>  <name>\n", as sha256sum writes and checks it, beside the file.
 void WriteSha256Beside(const QString& path)
 {
@@ -100,7 +85,7 @@ int RunReportCommand(const QStringList& arguments, const HvxStreams& io)
     }
     try {
         ReportContent content = LoadReportContent(request);
-        content.sealStatus = SealStatus(request.logPath, key);
+        content.sealStatus = SealStatusLine(request.logPath, key);
         io.Out(QString("%1: %2\n").arg(parsed->file, content.sealStatus));
         if (pdf)
             WriteReportPdf(out, content);
