@@ -1,5 +1,7 @@
 #include "WebAcknowledge.h"
 
+#include "SealKey.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -40,6 +42,17 @@ std::unique_ptr<AckFront> MakeRecorderAckFront(Recorder& recorder, const Clock& 
     };
     desk.nowMs = [&clock] { return InstantOfLocalTime(clock.Now()).utcMs; };
     return std::make_unique<AckFront>(std::move(*tokens), std::move(desk));
+}
+
+HistorySources RecorderHistorySources(const RecorderSettings& settings)
+{
+    HistorySources sources;
+    sources.logPath = settings.Log;
+    sources.journalPath = settings.Events;
+    QString error;
+    if (const auto key = LoadSealKey(settings.SealKey, error))
+        sources.publicKey = PublicKeyText(key->publicKey);
+    return sources;
 }
 
 void GiveMailsLinks(Recorder& recorder, const AckFront& front, const QString& baseUrl)

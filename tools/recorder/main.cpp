@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "JournalWords.h"
 #include "MetricsServer.h"
+#include "HistoryRoute.h"
 #include "WebAcknowledge.h"
 #include "WebConfig.h"
 #include "OneLine.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
         web = *read;
     }
     std::unique_ptr<AckFront> acknowledgements;
+    std::unique_ptr<HistoryService> history;
     std::unique_ptr<MetricsServer> metrics;
     if (!settings.Metrics.isEmpty()) {
         QString error;
@@ -114,6 +116,8 @@ int main(int argc, char** argv)
                                      [&settings] { return settings.Port; }};
         if (acknowledgements)
             source.routes = acknowledgements->Routes();
+        history = std::make_unique<HistoryService>(RecorderHistorySources(settings), clock);
+        source.routes.push_back(HistoryRoute(*history));
         metrics = MetricsServer::Start(settings.Metrics, std::move(source), error, {}, web);
         if (!metrics) {
             Say("harvix-recorder: " + error);
