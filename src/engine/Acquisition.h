@@ -46,6 +46,7 @@ public:
     }
     // Who is told of alarm changes beyond the front end: mail, a command.
     AlarmNotifier& Notifier() { return notifier_; }
+    const AlarmNotifier& Notifier() const { return notifier_; }
     // Where the sampler asks, once a minute, whether the system's clock is
     // synchronized; without one it is not asked.
     void SetClockSync(std::unique_ptr<ClockSyncSource> source) { clockSync_ = std::move(source); }

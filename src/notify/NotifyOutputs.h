@@ -4,4 +4,9 @@
 #include "AlarmNotifier.h"
 #include "NotifySettings.h"
 
+#include <memory>
+#include <vector>
+
+// Mail first (when any address is set), then the command (when one is).
+std::vector<std::unique_ptr<NoticeOutput>> MakeNotifyOutputs(const NotifySettings& settings);
 void InstallNotifyOutputs(AlarmNotifier& notifier, const NotifySettings& settings);
