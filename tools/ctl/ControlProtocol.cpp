@@ -168,7 +168,7 @@ ControlAnswer ReadControlAnswer(QByteArrayView line, ControlRequest::Command ask
             if (!o.value("output").isString() || !o.value("delivered").isBool())
                 return {unreadable, {}, {}, {}};
             result.outputs.push_back({OneLine(o.value("output").toString()), o.value("delivered").toBool(),
-                                      OneLine(o.value("detail").toString()).left(ControlLimits::kMaxDetailLength)});
+                                      OneLine(o.value("detail").toString()).left(ControlLimits::kMaxDetailLength).trimmed()});
         }
         answer.tested = result;
         return answer;
