@@ -6,8 +6,9 @@
 // - a request that reads is what its writer makes of it: written again and
 //   read back, it is the same request;
 // - a reason is one line, trimmed, within its bound; a status has none;
-// - an answer that reads (status or acknowledgement) is written again and
-//   read back to the same values, with no line break in any text.
+// - an answer that reads (status, acknowledgement or a test's outcome) is
+//   written again and read back to the same values, with no line break in
+//   any text, and a test's details within their bound.
 #include "ControlProtocol.h"
 #include "FuzzCheck.h"
 
@@ -46,7 +47,7 @@ void CheckRequest(QByteArrayView line)
 void CheckStatusAnswer(QByteArrayView line)
 {
     const ControlAnswer answer = ReadControlAnswer(line, ControlRequest::Command::Status);
-    FUZZ_CHECK(!answer.acknowledged, "an acknowledgement read for a status");
+    FUZZ_CHECK(!answer.acknowledged && !answer.tested, "another answer read for a status");
     FUZZ_CHECK(answer.status.has_value() == answer.error.isEmpty(), answer.error);
     FUZZ_CHECK(OneLineText(answer.error), answer.error);
     if (!answer.status)
@@ -77,6 +78,23 @@ void CheckAcknowledgeAnswer(QByteArrayView line)
                QString::fromUtf8(again) + ": " + back.error);
 }
 
+void CheckTestNotifyAnswer(QByteArrayView line)
+{
+    const ControlAnswer answer = ReadControlAnswer(line, ControlRequest::Command::TestNotify);
+    FUZZ_CHECK(!answer.status && !answer.acknowledged, "another answer read for a test");
+    FUZZ_CHECK(answer.tested.has_value() == answer.error.isEmpty(), answer.error);
+    FUZZ_CHECK(OneLineText(answer.error), answer.error);
+    if (!answer.tested)
+        return;
+    FUZZ_CHECK(OneLineText(answer.tested->user), answer.tested->user);
+    for (const TestNotifyResult::Output& o : answer.tested->outputs)
+        FUZZ_CHECK(OneLineText(o.output) && OneLineText(o.detail) && o.detail.size() <= ControlLimits::kMaxDetailLength,
+                   o.detail);
+    const QByteArray again = WriteTestNotifyAnswer(*answer.tested);
+    const ControlAnswer back = ReadControlAnswer(again, ControlRequest::Command::TestNotify);
+    FUZZ_CHECK(back.tested && *back.tested == *answer.tested, QString::fromUtf8(again) + ": " + back.error);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -85,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRequest(line);
     CheckStatusAnswer(line);
     CheckAcknowledgeAnswer(line);
+    CheckTestNotifyAnswer(line);
     return 0;
 }

@@ -4,8 +4,14 @@
 #include "Controls.h"
 #include "Dialogs.h"
 
+#include "SystemUser.h"
+
+#include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,7 +97,57 @@ AlarmSettingsDialog::AlarmSettingsDialog(QWidget* parent) : QDialog(parent)
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(MakeOkCancelRow(this, Ok, Cancel, accepted_));
+    TestOutcome = new QLabel;
+    TestOutcome->setObjectName("TestOutcome");
+    // A child's last words are shown as they are, never as markup.
+    TestOutcome->setTextFormat(Qt::PlainText);
+    TestOutcome->setWordWrap(true);
+    TestOutcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(TestOutcome);
+    QHBoxLayout* buttons = MakeOkCancelRow(this, Ok, Cancel, accepted_);
+    SendTest = new QPushButton("Send test");
+    SendTest->setToolTip("Sends a test notice by mail and runs the command once, as the fields stand");
+    buttons->insertWidget(0, SendTest);
+    layout->addLayout(buttons);
+    connect(SendTest, &QPushButton::clicked, this, [this] { SendTestClicked(); });
+    testContext_ = {QSysInfo::machineHostName(), [] { return FromQDateTime(QDateTime::currentDateTime()); }, {}};
+}
+
+void AlarmSettingsDialog::SendTestClicked()
+{
+    QStringList problems;
+    const NotifySettings settings = ChosenNotify(problems);
+    if (!problems.isEmpty()) {
+        TestOutcome->setText("Not sent: " + problems.join("; "));
+        return;
+    }
+    if (!settings.AnyOutput()) {
+        TestOutcome->setText("Not sent: no mail address and no command are set.");
+        return;
+    }
+    SendTest->setEnabled(false);
+    TestOutcome->setText("Sending a test notice...");
+    const QString user = ThisUserName();
+    // The journal hears of it even when the dialog has gone meanwhile.
+    SendTestNotice(settings, {testContext_.incubator, user, testContext_.now()},
+                   [dialog = QPointer<AlarmSettingsDialog>(this), journal = testContext_.journal,
+                    user](const std::vector<OutputOutcome>& outcomes) {
+                       if (journal)
+                           JournalTestNotice(journal, user, outcomes);
+                       if (dialog)
+                           dialog->ShowTestOutcome(outcomes);
+                   });
+}
+
+void AlarmSettingsDialog::ShowTestOutcome(const std::vector<OutputOutcome>& outcomes)
+{
+    QStringList lines;
+    for (const OutputOutcome& o : outcomes) {
+        const QString output = o.output == "mail" ? "Mail" : o.output == "command" ? "Command" : o.output;
+        lines << QString("%1: %2").arg(output, o.delivered ? "delivered (" + o.detail + ')' : "FAILED: " + o.detail);
+    }
+    TestOutcome->setText("Test notice sent.\n" + lines.join('\n'));
+    SendTest->setEnabled(true);
 }
 
 void AlarmSettingsDialog::Load(const AlarmSettings& s)

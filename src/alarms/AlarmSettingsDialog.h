@@ -1,9 +1,14 @@
 #pragma once
 // "Alarm settings...": the limits, the distance from the setpoint, the
 // delay and the communication time, each with its own on/off; and who is
-// told beyond this screen (mail, escalation, reminders, a command).
+// told beyond this screen (mail, escalation, reminders, a command), with
+// "Send test" to try them as the fields stand.
 #include "Alarms.h"
+#include "DateTime.h"
 #include "NotifySettings.h"
+#include "TestNotice.h"
+
+#include <QLabel>
 
 #include <QLineEdit>
 #include <QCheckBox>
@@ -12,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <functional>
 #include <optional>
 
 class AlarmSettingsDialog : public QDialog {
@@ -42,8 +48,22 @@ public:
     QSpinBox *EscalateAfter, *RemindEvery;  // 0: off
     QCheckBox* ReasonRequired;
     QPushButton *Ok, *Cancel;
+    QPushButton* SendTest;
+    QLabel* TestOutcome;  // what each output did with the last test
+
+    // Where a test notice comes from and where it is journaled.
+    struct TestNoticeContext {
+        QString incubator;
+        std::function<TDateTime()> now;
+        std::function<void(const QString& word, const QString& text)> journal;  // may be empty
+    };
+    void SetTestNoticeContext(TestNoticeContext context) { testContext_ = std::move(context); }
 
 private:
+    void SendTestClicked();
+    void ShowTestOutcome(const std::vector<OutputOutcome>& outcomes);
+
+    TestNoticeContext testContext_;
     bool accepted_ = false;
     NotifySettings loadedNotify_;  // keeps what has no field (sendmail, the sender)
 };

@@ -18,6 +18,7 @@ QString NoticeWord(NoticeKind kind)
     case NoticeKind::Cleared: return "cleared";
     case NoticeKind::Escalated: return "escalated";
     case NoticeKind::Reminder: return "reminder";
+    case NoticeKind::Test: return "test";
     }
     return {};
 }

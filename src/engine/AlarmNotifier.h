@@ -21,8 +21,9 @@
 #include <optional>
 #include <vector>
 
-enum class NoticeKind { Raised, Acknowledged, Cleared, Escalated, Reminder };
-// "raised", "acknowledged", "cleared", "escalated", "reminder".
+// Test: asked for by someone to see that the outputs work; no alarm behind it.
+enum class NoticeKind { Raised, Acknowledged, Cleared, Escalated, Reminder, Test };
+// "raised", "acknowledged", "cleared", "escalated", "reminder", "test".
 QString NoticeWord(NoticeKind kind);
 
 // One notice about one alarm, as the outputs render it.

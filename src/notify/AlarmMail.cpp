@@ -123,6 +123,14 @@ QByteArray QuotedPrintable(const QByteArray& body)
     return out;
 }
 
+// The body behind its transfer encoding's name and the blank line.
+QByteArray Body(const QByteArray& bytes)
+{
+    if (NeedsQuotedPrintable(bytes))
+        return "quoted-printable\n\n" + QuotedPrintable(bytes);
+    return "8bit\n\n" + bytes;
+}
+
 // RFC 5322's date: "Thu, 17 Dec 2026 02:13:05 +0100", in English whatever the region.
 QByteArray MailDate(const Instant& when)
 {
@@ -139,6 +147,8 @@ QByteArray MailDate(const Instant& when)
 
 QString NoticeSummary(const AlarmNotice& notice)
 {
+    if (notice.kind == NoticeKind::Test)
+        return Clean(notice.incubator + ": TEST notice, not an alarm");
     QString what = QString("%1: %2 alarm %3").arg(notice.incubator, AlarmKindName(notice.alarm), NoticeWord(notice.kind));
     if (notice.alarm == AlarmKind::Deviation && notice.temperature) {
         what += " (" + Degrees(*notice.temperature);
@@ -183,7 +193,16 @@ QByteArray ComposeAlarmMail(const AlarmNotice& notice, const MailEnvelope& envel
     mail += "Content-Type: text/plain; charset=UTF-8\n";
 
     QString body;
+    if (notice.kind == NoticeKind::Test)
+        body += "This is a TEST of the alarm notices, not an alarm. It reached you the way\n"
+                "an alarm of this incubator would.\n\n";
     body += "Incubator:    " + Clean(notice.incubator) + '\n';
+    if (notice.kind == NoticeKind::Test) {
+        body += "Asked for:    " + Clean(notice.text) + '\n';
+        body += "Host:         " + Clean(notice.host) + '\n';
+        body += "\n-- \nHarvix on " + Clean(notice.host) + '\n';
+        return mail + "Content-Transfer-Encoding: " + Body(body.toUtf8());
+    }
     body += "Alarm:        " + AlarmKindName(notice.alarm) + " alarm " + NoticeWord(notice.kind) + '\n';
     if (notice.temperature)
         body += "Temperature:  " + Degrees(*notice.temperature) + '\n';
@@ -200,10 +219,5 @@ QByteArray ComposeAlarmMail(const AlarmNotice& notice, const MailEnvelope& envel
         body += "\nOr acknowledge it from this link (yours alone; once, within 24 hours):\n    " +
                 Clean(notice.acknowledgeLink) + '\n';
     body += "\n-- \nHarvix on " + Clean(notice.host) + '\n';
-    const QByteArray bytes = body.toUtf8();
-    if (NeedsQuotedPrintable(bytes))
-        mail += "Content-Transfer-Encoding: quoted-printable\n\n" + QuotedPrintable(bytes);
-    else
-        mail += "Content-Transfer-Encoding: 8bit\n\n" + bytes;
-    return mail;
+    return mail + "Content-Transfer-Encoding: " + Body(body.toUtf8());
 }

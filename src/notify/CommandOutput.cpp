@@ -11,7 +11,8 @@ QProcessEnvironment NoticeEnvironment(const AlarmNotice& notice, QProcessEnviron
     // A name leaves as one line here as in a mail header: a program that
     // writes it to a log or a chat must not be handed a line break.
     base.insert("HARVIX_INCUBATOR", OneLine(notice.incubator));
-    base.insert("HARVIX_ALARM_KIND", AlarmKindName(notice.alarm));
+    // A test has no alarm behind it: a program that pages on the kind pages "test".
+    base.insert("HARVIX_ALARM_KIND", notice.kind == NoticeKind::Test ? QString("test") : AlarmKindName(notice.alarm));
     base.insert("HARVIX_ALARM_CHANGE", NoticeWord(notice.kind));
     base.insert("HARVIX_TEMPERATURE", number(notice.temperature));
     base.insert("HARVIX_SETPOINT", number(notice.setpoint));

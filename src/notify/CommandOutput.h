@@ -3,8 +3,8 @@
 // a warning lamp): started with no arguments, the alarm in its environment,
 // ended after 30 seconds.
 //   HARVIX_INCUBATOR     the incubator's name (control characters as blanks)
-//   HARVIX_ALARM_KIND    deviation | communication
-//   HARVIX_ALARM_CHANGE  raised | acknowledged | cleared | escalated | reminder
+//   HARVIX_ALARM_KIND    deviation | communication | clock | test
+//   HARVIX_ALARM_CHANGE  raised | acknowledged | cleared | escalated | reminder | test
 //   HARVIX_TEMPERATURE   the last temperature, "34.10" (empty before any)
 //   HARVIX_SETPOINT      the last setpoint
 //   HARVIX_SINCE         when the alarm was raised, ISO 8601 with its offset

@@ -5,5 +5,11 @@
 #include "MailOutput.h"
 #include "NotifySettings.h"
 
+#include <memory>
+#include <vector>
+
+// Mail first (when any address is set), then the command (when one is).
 // `links`: each mail's own acknowledgement link (the web front's), if any.
+std::vector<std::unique_ptr<NoticeOutput>> MakeNotifyOutputs(const NotifySettings& settings,
+                                                             MailOutput::LinkMaker links = {});
 void InstallNotifyOutputs(AlarmNotifier& notifier, const NotifySettings& settings, MailOutput::LinkMaker links = {});

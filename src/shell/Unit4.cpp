@@ -14,6 +14,7 @@
 #include "AcknowledgeDialog.h"
 #include "AlarmSettingsDialog.h"
 #include "NotifyOutputs.h"
+#include "SendmailCheck.h"
 #include "AlarmSettingsStore.h"
 #include "JournalWords.h"
 #include "SystemUser.h"
@@ -159,6 +160,7 @@ void TForm4::MakeInterfaceWindow()
     form->Engine().Notifier().SetIncubator(QSysInfo::machineHostName(),
                                            "Alarms > Acknowledge in Harvix on " + QSysInfo::machineHostName());
     InstallNotifyOutputs(form->Engine().Notifier(), notify);
+    SayMailSetupProblem(*form, notify);
     form->OnAlarmChanged = [this, form](const AlarmMonitor::Event& e) { alarms_->Changed(e, form->Engine().Alarms()); };
     form->OnClockSyncChanged = [this](bool synchronized) { ClockNotice->setVisible(!synchronized); };
 }
@@ -183,6 +185,11 @@ void TForm4::AlarmSettings1Click()
     if (!form)
         return;
     AlarmSettingsDialog dialog(this);
+    dialog.SetTestNoticeContext({QSysInfo::machineHostName(), [this] { return services_.clock.Now(); },
+                                 [this, frame = QPointer<TForm4>(this)](const QString& word, const QString& text) {
+                                     if (frame && services_.journal)
+                                         services_.journal->Write(services_.clock.Now(), word, text);
+                                 }});
     const std::optional<AlarmSettingsDialog::Choice> chosen =
         dialog.Edit(form->Engine().Alarms().Settings(), form->Engine().Notifier().Settings());
     if (!chosen)
@@ -194,6 +201,19 @@ void TForm4::AlarmSettings1Click()
         throw HarvixError(QString("The alarm settings could not be saved in %1").arg(store->fileName()));
     form->Engine().SetAlarmSettings(chosen->alarms);
     InstallNotifyOutputs(form->Engine().Notifier(), chosen->notify);
+    SayMailSetupProblem(*form, chosen->notify);
+}
+
+void TForm4::SayMailSetupProblem(TForm1& form, const NotifySettings& notify)
+{
+    // Said when the settings are taken, not by the first alarm's mail.
+    const QString problem = MailSetupProblem(notify);
+    if (problem.isEmpty())
+        return;
+    qWarning().noquote() << problem;
+    form.AppendEventLine(problem);
+    if (services_.journal)
+        services_.journal->Write(services_.clock.Now(), JournalWord::NotifyFailed, problem);
 }
 
 TForm1* TForm4::InterfaceWindow() const { return FindMdiChild<TForm1>(ClientArea); }

@@ -18,6 +18,7 @@ class TForm1;
 class TForm2;
 class THistoryWindow;
 class TLabWindow;
+struct NotifySettings;
 
 struct FrameServices {
     const Clock& clock;
@@ -93,6 +94,9 @@ private:
 
     // The interface window, made now, with what the frame gives it.
     void MakeInterfaceWindow();
+    // A mail set-up that cannot work (no sendmail), said on standard error,
+    // in the event log and in the journal.
+    void SayMailSetupProblem(TForm1& form, const NotifySettings& notify);
 
     FrameServices services_;
     TForm2* picker_ = nullptr;

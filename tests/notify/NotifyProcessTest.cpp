@@ -3,6 +3,7 @@
 // command of the lab's. The recorder runs on a clock ten times as fast, so a
 // minute of alarms passes in six seconds.
 #include "MailLab.h"
+#include "SystemUser.h"
 
 // A drift on the simulated incubator: raised to the first list, escalated to
 // the second when nobody acknowledges, acknowledged (by signal) to everyone
@@ -224,6 +225,125 @@ TEST(NotifyProcess, AChildCanNeitherFloodTheRecorderNorOutliveItsTimeOut)
             EXPECT_EQ(blocked.toULongLong(nullptr, 16), 0u) << blocked.constData();
             for (const int s : {SIGHUP, SIGINT, SIGPIPE, SIGUSR1, SIGTERM})
                 EXPECT_EQ(ignored.toULongLong(nullptr, 16) & (1ull << (s - 1)), 0u) << "signal " << s << " ignored";
+        }
+    }
+}
+
+namespace {
+
+// harvix-ctl test-notify at the recorder's own socket.
+Finished TestNotify(const QString& socket)
+{
+    return RunToEnd(HARVIX_CTL_PATH, {"test-notify", "--socket", socket}, {}, kWaitMs);
+}
+
+QString ControlSocketOf(Child& recorder)
+{
+    return recorder.WaitForError(QRegularExpression("Control socket of .* at (/\\S+)\\n"), kWaitMs);
+}
+
+}  // namespace
+
+// Asked by day: the test notice goes through the real msmtp to the sink and
+// through the command once, each output says "delivered", and the journal
+// names who asked. A recorder on the simulator has no alarm of its own to
+// send meanwhile.
+TEST(NotifyProcess, ATestNoticeIsDeliveredByMailAndTheCommandOnce)
+{
+    if (!HaveParts())
+        GTEST_SKIP() << "needs faketime, msmtp and python3-aiosmtpd (scripts/install-deps)";
+    MailLab lab;
+    lab.StartSink();
+    Child sim(INCUBATOR_SIM_PATH, {"--link", lab.dir.filePath("incubator.tty"), "--interval", "0.5", "--setpoint",
+                                   "37.00", "--start-temp", "37.00"});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(lab.dir.filePath("incubator.tty")); }));
+    const QString script = lab.dir.filePath("notify-lab");
+    WriteFile(script, "#!/bin/sh\nenv | grep ^HARVIX_ >> \"$0.env\"\necho ran >> \"$0.runs\"\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto recorder = lab.Recorder({"--name", "incubator-3", "--mail-to", "tech@lab.example", "--alarm-command", script,
+                                  "--control", lab.dir.filePath("incubator-3.sock")});
+    const QString socket = ControlSocketOf(*recorder);
+    ASSERT_FALSE(socket.isEmpty()) << recorder->Errors().toStdString();
+    EXPECT_FALSE(recorder->Errors().contains("alarm mails cannot go out")) << recorder->Errors().toStdString();
+
+    const Finished tested = TestNotify(socket);
+    EXPECT_EQ(tested.status, 0) << tested.out.constData() << tested.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(tested.out),
+              socket + ": test notice by mail: delivered (to tech@lab.example)\n" + socket +
+                  ": test notice by command: delivered (" + script + ")\n" + socket + ": asked by " +
+                  UserNameOf(::getuid()) + ", journaled\n");
+
+    ASSERT_TRUE(WaitUntil([&] { return !Mails(lab.mails).isEmpty(); }, kWaitMs));
+    const QList<Mail> mails = Mails(lab.mails);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].to, "tech@lab.example");
+    EXPECT_EQ(mails[0].subject, "[Harvix] incubator-3: TEST notice, not an alarm");
+    EXPECT_TRUE(mails[0].message.contains("This is a TEST of the alarm notices, not an alarm."));
+    EXPECT_EQ(FileBytes(script + ".runs"), "ran\n");
+    EXPECT_TRUE(FileBytes(script + ".env").contains("HARVIX_ALARM_CHANGE=test\n"));
+    const QStringList notified = JournalTexts(lab.Journal(), "notified");
+    const QString me = UserNameOf(::getuid());
+    EXPECT_EQ(notified, (QStringList{"test by mail, asked by " + me + ": to tech@lab.example",
+                                     "test by command, asked by " + me + ": " + script}))
+        << notified.join('\n').toStdString();
+    EXPECT_TRUE(recorder->Running());
+}
+
+// A sendmail that is not there is said at the start, on standard error and
+// in the journal, and again by the test; one that fails gives its status and
+// last words. Without any output the test says so. Each exits 1.
+TEST(NotifyProcess, ASendmailThatCannotWorkIsSaidAtStartAndByTheTest)
+{
+    if (!HaveParts())
+        GTEST_SKIP() << "needs faketime, msmtp and python3-aiosmtpd (scripts/install-deps)";
+    const struct {
+        const char* what;
+        const char* sendmail;  // a script's text; empty: no such file
+        QStringList options;
+        QString start;  // said at start; empty: nothing
+        QString answer;
+    } cases[] = {
+        {"missing", "", {"--mail-to", "tech@lab.example"},
+         "alarm mails cannot go out: cannot start %1: no such file",
+         "test notice by mail: FAILED: cannot start %1: no such file (to tech@lab.example)"},
+        {"refused by the relay", "#!/bin/sh\ncat >/dev/null\necho 'msmtp: the server refused the mail' >&2\nexit 75\n",
+         {"--mail-to", "tech@lab.example"}, "",
+         "test notice by mail: FAILED: %1 exited with status 75: msmtp: the server refused the mail (to tech@lab.example)"},
+        {"no output", "", {}, "", "no notice output is set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailLab lab;
+        const QString sendmail = lab.dir.filePath("sendmail");
+        if (*c.sendmail)
+            WriteFile(sendmail, c.sendmail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Child recorder(HARVIX_RECORDER_PATH,
+                       QStringList{"--port", lab.dir.filePath("no-such-port"), "--log", lab.dir.filePath("i.hvx"),
+                                   "--events", lab.Journal(), "--name", "incubator-3", "--sendmail", sendmail,
+                                   "--control", lab.dir.filePath("incubator-3.sock")} +
+                           c.options);
+        const QString socket = ControlSocketOf(recorder);
+        ASSERT_FALSE(socket.isEmpty()) << recorder.Errors().toStdString();
+        if (!c.start.isEmpty()) {
+            // Before the socket: at once, not at the first alarm.
+            EXPECT_TRUE(recorder.Errors().contains("harvix-recorder: " + c.start.arg(sendmail)))
+                << recorder.Errors().toStdString();
+            const QStringList failed = JournalTexts(lab.Journal(), "notify-failed");
+            ASSERT_EQ(failed.size(), 1) << failed.join('\n').toStdString();
+            EXPECT_TRUE(failed[0].startsWith(c.start.arg(sendmail))) << failed[0].toStdString();
+        } else {
+            EXPECT_FALSE(recorder.Errors().contains("cannot go out")) << recorder.Errors().toStdString();
+            EXPECT_TRUE(JournalTexts(lab.Journal(), "notify-failed").isEmpty());
+        }
+
+        const Finished tested = TestNotify(socket);
+        EXPECT_EQ(tested.status, 1) << tested.out.constData() << tested.err.toStdString();
+        const QString answer = c.answer.contains("%1") ? c.answer.arg(sendmail) : c.answer;
+        EXPECT_TRUE((QString::fromUtf8(tested.out) + tested.err).contains(answer))
+            << tested.out.constData() << tested.err.toStdString();
+        if (!c.options.isEmpty()) {
+            EXPECT_TRUE(JournalTexts(lab.Journal(), "notify-failed").last().startsWith("test by mail, asked by "))
+                << JournalTexts(lab.Journal(), "notify-failed").join('\n').toStdString();
         }
     }
 }

@@ -5,7 +5,9 @@
 #include "AlarmNotifier.h"
 #include "CommandOutput.h"
 #include "NotifySettings.h"
+#include "SendmailCheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -279,3 +281,71 @@ TEST(CommandOutput, ANameWithLineBreaksReachesTheEnvironmentAsOneLine)
 }
 
 }  // namespace
+
+// A test notice says so where a reader looks first, names the incubator and
+// who asked, and offers nothing to acknowledge.
+TEST(AlarmMail, ATestNoticeSaysItIsATest)
+{
+    AlarmNotice n = Notice("incubator-3");
+    n.kind = NoticeKind::Test;
+    n.text = "by alice";
+    const QByteArray mail = ComposeAlarmMail(n, {"harvix@lab-pc", {"tech@lab.example"}, {0, 0}, "harvix.1.2@lab-pc"});
+    EXPECT_EQ(ReadHeader(mail, "Subject"), "[Harvix] incubator-3: TEST notice, not an alarm");
+    const QString body = ReadBody(mail);
+    EXPECT_TRUE(body.startsWith("This is a TEST of the alarm notices, not an alarm.")) << body.toStdString();
+    EXPECT_TRUE(body.contains("Incubator:    incubator-3\n")) << body.toStdString();
+    EXPECT_TRUE(body.contains("Asked for:    by alice\n")) << body.toStdString();
+    EXPECT_FALSE(body.contains("harvix-ctl ack")) << body.toStdString();
+    const QProcessEnvironment env = NoticeEnvironment(n, {});
+    EXPECT_EQ(env.value("HARVIX_ALARM_KIND"), "test");
+    EXPECT_EQ(env.value("HARVIX_ALARM_CHANGE"), "test");
+    EXPECT_EQ(env.value("HARVIX_MESSAGE"), "incubator-3: TEST notice, not an alarm");
+}
+
+// Whether mail can go out at all, asked at start and before a test: what a
+// PC without a mail transfer agent, or with a wrong path, is told.
+TEST(SendmailCheck, MissingFoldersAndFilesThatDoNotRun)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString& name, QFile::Permissions mode) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(mode);
+        return f.fileName();
+    };
+    const QString runs = make("sendmail", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString plain = make("plain", QFile::ReadOwner | QFile::WriteOwner);
+    QFile::link(dir.filePath("removed"), dir.filePath("dangling"));
+    QDir(dir.path()).mkdir("folder");
+    const struct {
+        QString program;
+        QString problem;  // empty: it can start
+    } cases[] = {
+        {runs, ""},
+        {dir.filePath("missing"), "cannot start " + dir.filePath("missing") + ": no such file"},
+        // What an uninstalled mail package leaves behind.
+        {dir.filePath("dangling"), "cannot start " + dir.filePath("dangling") + ": no such file"},
+        {plain + "/sendmail", "cannot start " + plain + "/sendmail: no such file"},
+        {plain, "cannot start " + plain + ": not executable"},
+        {dir.filePath("folder"), "cannot start " + dir.filePath("folder") + ": it is a folder"},
+        {"/dev/null", "cannot start /dev/null: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        EXPECT_EQ(ProgramStartProblem(c.program).toStdString(), c.problem.toStdString());
+    }
+
+    // Said only when mail is asked for, to either list.
+    NotifySettings s;
+    s.sendmail = dir.filePath("missing");
+    s.command = runs;
+    EXPECT_EQ(MailSetupProblem(s), "");
+    s.escalateTo = {"head@lab.example"};
+    EXPECT_TRUE(MailSetupProblem(s).startsWith("alarm mails cannot go out: cannot start " + dir.filePath("missing") +
+                                               ": no such file"))
+        << MailSetupProblem(s).toStdString();
+    s.sendmail = runs;
+    EXPECT_EQ(MailSetupProblem(s), "");
+}

@@ -31,6 +31,10 @@ TEST(ControlProtocol, RequestsAsTheRecorderReadsThem)
         {R"({"command":"ack","reason":"door open"})", Command::Acknowledge, "door open"},
         {R"({"command":"ack"})", Command::Acknowledge, ""},
         {R"({"command":"ack","reason":null})", Command::Acknowledge, ""},
+        // A test takes no reason; one sent along is not read.
+        {R"({"command":"test-notify"})", Command::TestNotify, ""},
+        {R"({"command":"test-notify","reason":"x","user":"root"})", Command::TestNotify, ""},
+        {R"({"command":"Test-Notify"})", std::nullopt, "unknown command; the commands are status, ack and test-notify"},
         // A client's claim to be someone is not part of a request.
         {R"({"command":"ack","reason":"door open","user":"alice"})", Command::Acknowledge, "door open"},
         // Line breaks would forge lines in the journal and on standard
@@ -44,8 +48,8 @@ TEST(ControlProtocol, RequestsAsTheRecorderReadsThem)
         {QByteArray(R"({"command":"ack","reason":")") + longest.toUtf8() + R"(y"})", std::nullopt,
          "the reason is longer than 500 characters"},
         {R"({"command":"ack","reason":5})", std::nullopt, "the reason is not a text"},
-        {R"({"command":"shutdown"})", std::nullopt, "unknown command; the commands are status and ack"},
-        {R"({"Command":"status"})", std::nullopt, "unknown command; the commands are status and ack"},
+        {R"({"command":"shutdown"})", std::nullopt, "unknown command; the commands are status, ack and test-notify"},
+        {R"({"Command":"status"})", std::nullopt, "unknown command; the commands are status, ack and test-notify"},
         {R"(ack door open)", std::nullopt, "the request is not a JSON object"},
         {R"(["status"])", std::nullopt, "the request is not a JSON object"},
         {R"({"command":"status")", std::nullopt, "the request is not a JSON object"},
@@ -69,6 +73,7 @@ TEST(ControlProtocol, RequestsAndAnswersReadBackAsWritten)
 {
     for (const ControlRequest& request :
          {ControlRequest{Command::Status, {}}, ControlRequest{Command::Acknowledge, {}},
+          ControlRequest{Command::TestNotify, {}},
           ControlRequest{Command::Acknowledge, "Tür \"offen\" \\ {\"user\":\"alice\"} 37 °C"}}) {
         SCOPED_TRACE(request.reason.toStdString());
         const QByteArray line = WriteControlRequest(request);
@@ -113,6 +118,26 @@ TEST(ControlProtocol, RequestsAndAnswersReadBackAsWritten)
         ASSERT_TRUE(answer.acknowledged);
         EXPECT_EQ(*answer.acknowledged, result);
     }
+
+    const QString longDetail = "sendmail exited with status 75: " + QString(2000, u'x');
+    for (const TestNotifyResult& result :
+         {TestNotifyResult{"alice",
+                           {{"mail", true, "to tech@lab.example, night@lab.example"},
+                            {"command", false, "/usr/local/bin/page exited with status 3: gateway said \"no\""}}},
+          TestNotifyResult{"uid 1234", {}}}) {
+        SCOPED_TRACE(result.user.toStdString());
+        const QByteArray line = WriteTestNotifyAnswer(result);
+        EXPECT_EQ(line.count('\n'), 1);
+        const ControlAnswer answer = ReadControlAnswer(line, Command::TestNotify);
+        EXPECT_TRUE(answer.error.isEmpty()) << answer.error.toStdString();
+        ASSERT_TRUE(answer.tested);
+        EXPECT_EQ(*answer.tested, result);
+    }
+    // A child's words are bounded, so the answer stays within its own bound.
+    const ControlAnswer cut =
+        ReadControlAnswer(WriteTestNotifyAnswer({"alice", {{"mail", false, longDetail}}}), Command::TestNotify);
+    ASSERT_TRUE(cut.tested);
+    EXPECT_EQ(cut.tested->outputs.at(0).detail, longDetail.left(ControlLimits::kMaxDetailLength));
 
     const ControlAnswer refused =
         ReadControlAnswer(WriteErrorAnswer("permission denied: nobody (uid 65534)"), Command::Acknowledge);
@@ -163,6 +188,12 @@ TEST(ControlProtocol, AnswersThatDoNotReadAreErrors)
         {R"({"ok":true,"status":{"name":"x"}})", Command::Acknowledge, "the answer does not read as a recorder's"},
         {R"({"ok":false})", Command::Acknowledge, "refused without a reason"},
         {R"({"ok":false,"error":"\u001b]0;owned\u0007denied\nroot"})", Command::Status, "]0;owned denied root"},
+        {R"({"ok":true,"user":"alice","acknowledged":[]})", Command::TestNotify,
+         "the answer does not read as a recorder's"},
+        {R"({"ok":true,"user":"alice","outputs":[{"output":"mail"}]})", Command::TestNotify,
+         "the answer does not read as a recorder's"},
+        {R"({"ok":true,"user":"alice","outputs":["mail"]})", Command::TestNotify,
+         "the answer does not read as a recorder's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -170,7 +201,15 @@ TEST(ControlProtocol, AnswersThatDoNotReadAreErrors)
         EXPECT_EQ(answer.error, c.error);
         EXPECT_FALSE(answer.status);
         EXPECT_FALSE(answer.acknowledged);
+        EXPECT_FALSE(answer.tested);
     }
+
+    // What a recorder's outputs say reaches the terminal as one plain line.
+    const ControlAnswer escaped = ReadControlAnswer(
+        R"({"ok":true,"user":"alice","outputs":[{"output":"command","delivered":false,"detail":"no\r\n\u001b[2Jroot"}]})",
+        Command::TestNotify);
+    ASSERT_TRUE(escaped.tested);
+    EXPECT_EQ(escaped.tested->outputs.at(0).detail, "no   [2Jroot");
 }
 
 TEST(CtlCommandLine, CommandsAndTheirProblems)
@@ -189,7 +228,11 @@ TEST(CtlCommandLine, CommandsAndTheirProblems)
         {{"ack", "incubator-3"}, Outcome::Run, Command::Acknowledge, "incubator-3", "", "", ""},
         {{"status", "--socket", "/tmp/x.sock"}, Outcome::Run, Command::Status, "", "/tmp/x.sock", "", ""},
         {{"ack", "Incubator 3, room 2"}, Outcome::Run, Command::Acknowledge, "Incubator 3, room 2", "", "", ""},
-        {{}, Outcome::BadUsage, std::nullopt, "", "", "", "no command: status or ack"},
+        {{"test-notify", "incubator-3"}, Outcome::Run, Command::TestNotify, "incubator-3", "", "", ""},
+        {{"test-notify", "--socket", "/tmp/x.sock"}, Outcome::Run, Command::TestNotify, "", "/tmp/x.sock", "", ""},
+        {{"test-notify", "incubator-3", "--reason", "x"}, Outcome::BadUsage, std::nullopt, "", "", "", "--reason goes with ack only"},
+        {{"test-notify"}, Outcome::BadUsage, std::nullopt, "", "", "", "no recorder: give its NAME, or --socket PATH"},
+        {{}, Outcome::BadUsage, std::nullopt, "", "", "", "no command: status, ack or test-notify"},
         {{"restart", "incubator-3"}, Outcome::BadUsage, std::nullopt, "", "", "", "unknown command 'restart'"},
         {{"status"}, Outcome::BadUsage, std::nullopt, "", "", "", "no recorder: give its NAME, or --socket PATH"},
         // A name must not lead the client to a socket elsewhere.

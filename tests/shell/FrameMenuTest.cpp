@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
+#include <QSysInfo>
 
 #include <QTemporaryDir>
 
@@ -457,3 +458,104 @@ TEST_F(FrameMenuTest, StartNotesAreInTheEventLog)
 }
 
 }  // namespace
+
+namespace {
+
+void WriteScript(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList JournalLines(const QString& path, const QString& word)
+{
+    QStringList texts;
+    for (const QByteArray& line : FileBytesOf(path).split('\n'))
+        if (line.split('\t').value(1) == word.toUtf8())
+            texts << QString::fromUtf8(line.split('\t').value(2));
+    return texts;
+}
+
+}  // namespace
+
+// "Send test" tries the fields as they stand, through the real outputs (a
+// sendmail and a command of the test's), and shows what each did; fields
+// that do not read send nothing. Cancel keeps none of it.
+TEST_F(FrameMenuTest, SendTestShowsWhatEachOutputDidWithTheFieldsAsTheyStand)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    const QString sendmail = config.filePath("sendmail");
+    const QString pager = config.filePath("pager");
+    WriteScript(sendmail, "#!/bin/sh\ncat > \"$0.mail\"\n");
+    WriteScript(pager, "#!/bin/sh\necho 'gateway said <b>no</b>' >&2\nexit 3\n");
+    {
+        QSettings file(config.filePath("harvix/harvix.ini"), QSettings::IniFormat);
+        file.setValue("notify/sendmail", sendmail);
+    }
+    EventJournal events(config.filePath("events.log"));
+    journal = &events;
+    TForm1& w = StartWithInterfaceWindow();
+
+    const struct {
+        QString mailTo, command;
+        QString shown;
+    } cases[] = {
+        {"tech@lab.example", "", "Test notice sent.\nMail: delivered (to tech@lab.example)"},
+        {"", pager, "Test notice sent.\nCommand: FAILED: " + pager + " exited with status 3: gateway said <b>no</b>"},
+        {"tech@lab.example, bob", pager, "Not sent: mail-to: 'bob' is not a mail address"},
+        {"", "", "Not sent: no mail address and no command are set."},
+    };
+    dialogs.OnShowModal = [&](QWidget* shown) {
+        auto* d = qobject_cast<AlarmSettingsDialog*>(shown);
+        ASSERT_NE(d, nullptr);
+        d->show();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.shown.toStdString());
+            d->MailTo->setText(c.mailTo);
+            d->Command->setText(c.command);
+            QTest::mouseClick(d->SendTest, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return d->SendTest->isEnabled(); }, 20000));
+            EXPECT_EQ(d->TestOutcome->text(), c.shown);
+        }
+        // Whatever a child wrote is shown as text, not as markup.
+        EXPECT_EQ(d->TestOutcome->textFormat(), Qt::PlainText);
+        d->Cancel->click();
+    };
+    frame->AlarmSettings1->trigger();
+
+    const QString mail = QString::fromUtf8(FileBytesOf(sendmail + ".mail"));
+    EXPECT_TRUE(mail.contains("Subject: [Harvix] " + QSysInfo::machineHostName() + ": TEST notice, not an alarm\n"))
+        << mail.toStdString();
+    EXPECT_EQ(JournalLines(events.Path(), "notified"),
+              QStringList{"test by mail, asked by " + ThisUserName() + ": to tech@lab.example"});
+    EXPECT_EQ(JournalLines(events.Path(), "notify-failed"),
+              QStringList{"test by command, asked by " + ThisUserName() + ": " + pager +
+                          " exited with status 3: gateway said <b>no</b>"});
+    EXPECT_TRUE(w.Engine().Notifier().Settings().mailTo.isEmpty());
+}
+
+// A mail set-up whose sendmail is not there is said as the window starts:
+// in its event log and the journal, not first by the night's alarm.
+TEST_F(FrameMenuTest, AMissingSendmailIsSaidAtStart)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    const QString missing = config.filePath("no-sendmail");
+    {
+        QSettings file(config.filePath("harvix/harvix.ini"), QSettings::IniFormat);
+        file.setValue("notify/mail-to", "tech@lab.example");
+        file.setValue("notify/sendmail", missing);
+    }
+    EventJournal events(config.filePath("events.log"));
+    journal = &events;
+    TForm1& w = StartWithInterfaceWindow();
+    const QString said = "alarm mails cannot go out: cannot start " + missing + ": no such file";
+    const QStringList failed = JournalLines(events.Path(), "notify-failed");
+    ASSERT_EQ(failed.size(), 1) << failed.join('\n').toStdString();
+    EXPECT_TRUE(failed[0].startsWith(said)) << failed[0].toStdString();
+    EXPECT_TRUE(w.Memo1->toPlainText().contains(said)) << w.Memo1->toPlainText().toStdString();
+}

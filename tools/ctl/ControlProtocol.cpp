@@ -9,6 +9,7 @@ namespace {
 
 const QString kStatus = "status";
 const QString kAcknowledge = "ack";
+const QString kTestNotify = "test-notify";
 
 // Text from the other end as one line: what it sends may reach the journal,
 // standard error or a terminal, where a line break would start a line of its
@@ -90,8 +91,11 @@ std::optional<RecorderStatus> StatusOf(const QJsonValue& value)
 
 QByteArray WriteControlRequest(const ControlRequest& request)
 {
-    if (request.command == ControlRequest::Command::Status)
-        return Line({{"command", kStatus}});
+    switch (request.command) {
+    case ControlRequest::Command::Status: return Line({{"command", kStatus}});
+    case ControlRequest::Command::TestNotify: return Line({{"command", kTestNotify}});
+    case ControlRequest::Command::Acknowledge: break;
+    }
     return Line({{"command", kAcknowledge}, {"reason", request.reason}});
 }
 
@@ -103,8 +107,10 @@ ParsedControlRequest ReadControlRequest(QByteArrayView line)
     const QJsonValue command = object->value("command");
     if (command == kStatus)
         return {ControlRequest{ControlRequest::Command::Status, {}}, {}};
+    if (command == kTestNotify)
+        return {ControlRequest{ControlRequest::Command::TestNotify, {}}, {}};
     if (command != kAcknowledge)
-        return {std::nullopt, "unknown command; the commands are status and ack"};
+        return {std::nullopt, "unknown command; the commands are status, ack and test-notify"};
     const QJsonValue reason = object->value("reason");
     if (!reason.isUndefined() && !reason.isNull() && !reason.isString())
         return {std::nullopt, "the reason is not a text"};
@@ -124,6 +130,16 @@ QByteArray WriteAcknowledgeAnswer(const AcknowledgeResult& result)
     return Line({{"ok", true}, {"user", result.user}, {"acknowledged", QJsonArray::fromStringList(result.acknowledged)}});
 }
 
+QByteArray WriteTestNotifyAnswer(const TestNotifyResult& result)
+{
+    QJsonArray outputs;
+    for (const TestNotifyResult::Output& o : result.outputs)
+        outputs.append(QJsonObject{{"output", o.output},
+                                   {"delivered", o.delivered},
+                                   {"detail", o.detail.left(ControlLimits::kMaxDetailLength)}});
+    return Line({{"ok", true}, {"user", result.user}, {"outputs", outputs}});
+}
+
 QByteArray WriteErrorAnswer(const QString& error) { return Line({{"ok", false}, {"error", error}}); }
 
 ControlAnswer ReadControlAnswer(QByteArrayView line, ControlRequest::Command asked)
@@ -131,10 +147,10 @@ ControlAnswer ReadControlAnswer(QByteArrayView line, ControlRequest::Command ask
     const QString unreadable = "the answer does not read as a recorder's";
     const std::optional<QJsonObject> object = ObjectOf(line);
     if (!object || !object->value("ok").isBool())
-        return {unreadable, {}, {}};
+        return {unreadable, {}, {}, {}};
     if (!object->value("ok").toBool()) {
         const QString error = OneLine(object->value("error").toString());
-        return {error.isEmpty() ? "refused without a reason" : error, {}, {}};
+        return {error.isEmpty() ? "refused without a reason" : error, {}, {}, {}};
     }
     ControlAnswer answer;
     if (asked == ControlRequest::Command::Status) {
@@ -143,8 +159,22 @@ ControlAnswer ReadControlAnswer(QByteArrayView line, ControlRequest::Command ask
             answer.error = unreadable;
         return answer;
     }
+    if (asked == ControlRequest::Command::TestNotify) {
+        if (!object->value("user").isString() || !object->value("outputs").isArray())
+            return {unreadable, {}, {}, {}};
+        TestNotifyResult result{OneLine(object->value("user").toString()), {}};
+        for (const QJsonValue output : object->value("outputs").toArray()) {
+            const QJsonObject o = output.toObject();
+            if (!o.value("output").isString() || !o.value("delivered").isBool())
+                return {unreadable, {}, {}, {}};
+            result.outputs.push_back({OneLine(o.value("output").toString()), o.value("delivered").toBool(),
+                                      OneLine(o.value("detail").toString()).left(ControlLimits::kMaxDetailLength).trimmed()});
+        }
+        answer.tested = result;
+        return answer;
+    }
     if (!object->value("user").isString() || !object->value("acknowledged").isArray())
-        return {unreadable, {}, {}};
+        return {unreadable, {}, {}, {}};
     AcknowledgeResult result{OneLine(object->value("user").toString()), {}};
     for (const QJsonValue kind : object->value("acknowledged").toArray())
         result.acknowledged << OneLine(kind.toString());

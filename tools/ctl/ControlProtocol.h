@@ -5,6 +5,8 @@
 //
 //   {"command":"status"}                    {"ok":true,"status":{"name":...}}
 //   {"command":"ack","reason":"door open"}  {"ok":true,"user":"alice","acknowledged":["deviation"]}
+//   {"command":"test-notify"}               {"ok":true,"user":"alice","outputs":[{"output":"mail",
+//                                             "delivered":false,"detail":"cannot start ..."}]}
 //   anything refused                        {"ok":false,"error":"permission denied: ..."}
 //
 // Members a reader does not know are ignored. The request has no member for
@@ -25,10 +27,16 @@ inline constexpr qsizetype kMaxRequestBytes = 4096;
 inline constexpr qsizetype kMaxReasonLength = 500;
 // An answer line, as a client reads it.
 inline constexpr qsizetype kMaxAnswerBytes = 65536;
+// What an output of a test notice says of itself, in UTF-16 code units; the
+// rest is cut off, so that an answer stays within its bound.
+inline constexpr qsizetype kMaxDetailLength = 1000;
+// A test notice's outputs are each bounded to 30 seconds and run side by
+// side: the client waits this long for the answer.
+inline constexpr int kTestNotifyAnswerMs = 45000;
 }  // namespace ControlLimits
 
 struct ControlRequest {
-    enum class Command { Status, Acknowledge };
+    enum class Command { Status, Acknowledge, TestNotify };
     Command command = Command::Status;
     QString reason;  // Acknowledge only; may be empty
 };
@@ -85,17 +93,33 @@ struct AcknowledgeResult {
     bool operator==(const AcknowledgeResult&) const = default;
 };
 
+// Who asked for a test notice (the socket's peer) and what each output the
+// recorder has did with it; no output when none is set.
+struct TestNotifyResult {
+    QString user;
+    struct Output {
+        QString output;  // "mail", "command"
+        bool delivered = false;
+        QString detail;  // the recipients or the program; else why not
+        bool operator==(const Output&) const = default;
+    };
+    std::vector<Output> outputs;
+    bool operator==(const TestNotifyResult&) const = default;
+};
+
 // The answers, each one line with its newline.
 QByteArray WriteStatusAnswer(const RecorderStatus& status);
 QByteArray WriteAcknowledgeAnswer(const AcknowledgeResult& result);
+QByteArray WriteTestNotifyAnswer(const TestNotifyResult& result);
 QByteArray WriteErrorAnswer(const QString& error);
 
-// An answer as the client reads it, for the command it sent: the status or
-// the acknowledgement, or an error (the recorder's refusal, or an answer
+// An answer as the client reads it, for the command it sent: the status,
+// the acknowledgement or the test's outcome, or an error (the recorder's refusal, or an answer
 // that does not read).
 struct ControlAnswer {
     QString error;
     std::optional<RecorderStatus> status;
     std::optional<AcknowledgeResult> acknowledged;
+    std::optional<TestNotifyResult> tested;
 };
 ControlAnswer ReadControlAnswer(QByteArrayView line, ControlRequest::Command asked);

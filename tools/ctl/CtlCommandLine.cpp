@@ -11,11 +11,14 @@ QString HelpText()
     return QString(
                "Usage: harvix-ctl status NAME\n"
                "       harvix-ctl ack NAME [--reason TEXT]\n"
+               "       harvix-ctl test-notify NAME\n"
                "\n"
                "Asks the running harvix-recorder of incubator NAME through its control socket:\n"
                "  status   the last reading, the port, the logging and each alarm\n"
                "  ack      acknowledges its active alarms; the recorder journals your login\n"
                "           name (from the system, whatever this command says) and the reason\n"
+               "  test-notify  sends a test notice through the recorder's alarm outputs (mail,\n"
+               "           the command) and says what each did; journaled with your login name\n"
                "\n"
                "Options:\n"
                "  --reason TEXT   why, for the journal (at most %1 characters)\n"
@@ -28,8 +31,8 @@ QString HelpText()
                "sockets are for root and the members of group harvix. A socket served by\n"
                "anyone but root, the user harvix or you is refused before a word is sent.\n"
                "\n"
-               "Exit status: 0 done; 1 the recorder refused or could not be reached;\n"
-               "2 bad usage.\n")
+               "Exit status: 0 done; 1 the recorder refused or could not be reached, or\n"
+               "(test-notify) an output did not deliver or none is set; 2 bad usage.\n")
         .arg(ControlLimits::kMaxReasonLength)
         .arg(ServiceSocketFolder());
 }
@@ -72,10 +75,14 @@ CtlCommandLine ParseCtlCommandLine(const QStringList& arguments)
         result.request.reason = parser.value("reason");
         if (result.request.reason.size() > ControlLimits::kMaxReasonLength)
             problems << QString("--reason: at most %1 characters").arg(ControlLimits::kMaxReasonLength);
+    } else if (command == "test-notify") {
+        result.request.command = ControlRequest::Command::TestNotify;
+        if (parser.isSet("reason"))
+            problems << "--reason goes with ack only";
     } else if (command.isEmpty()) {
-        problems << "no command: status or ack (see --help)";
+        problems << "no command: status, ack or test-notify (see --help)";
     } else {
-        problems << QString("unknown command '%1': status or ack (see --help)").arg(command);
+        problems << QString("unknown command '%1': status, ack or test-notify (see --help)").arg(command);
     }
     result.name = positional.value(1);
     result.socket = parser.value("socket");

@@ -2,6 +2,7 @@
 // harvix-ctl's command line:
 //   harvix-ctl status NAME
 //   harvix-ctl ack NAME [--reason TEXT]
+//   harvix-ctl test-notify NAME
 // with --socket PATH naming a recorder's socket directly (NAME may then be
 // left out).
 #include "ControlProtocol.h"

@@ -1,5 +1,6 @@
-// harvix-ctl: asks a running harvix-recorder for its status, or acknowledges
-// its alarms, through the recorder's control socket.
+// harvix-ctl: asks a running harvix-recorder for its status, acknowledges
+// its alarms, or has it send a test notice, through the recorder's control
+// socket.
 #include "ControlProtocol.h"
 #include "ControlSocketPath.h"
 #include "ControlSocketTrust.h"
@@ -49,7 +50,8 @@ QString ConnectionProblem(const QLocalSocket& socket, const QString& path, bool 
 // Sends the request and reads the answer's line, bounded in size and time.
 // The recorder closes after answering. A recorder serving others may take
 // a few seconds to come to this one.
-QByteArray AnswerLine(QLocalSocket& socket, const QByteArray& request, QString& problem, const QString& path)
+QByteArray AnswerLine(QLocalSocket& socket, const QByteArray& request, QString& problem, const QString& path,
+                      int answerMs)
 {
     socket.write(request);
     socket.waitForBytesWritten(kConnectMs);
@@ -58,7 +60,7 @@ QByteArray AnswerLine(QLocalSocket& socket, const QByteArray& request, QString& 
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() <= ControlLimits::kMaxAnswerBytes && socket.isOpen()) {
         if (socket.bytesAvailable() == 0) {
-            const qint64 left = kAnswerMs - elapsed.elapsed();
+            const qint64 left = answerMs - elapsed.elapsed();
             if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left)))
                 break;
         }
@@ -72,8 +74,27 @@ QByteArray AnswerLine(QLocalSocket& socket, const QByteArray& request, QString& 
     else if (socket.state() == QLocalSocket::UnconnectedState)
         problem = QString("%1 closed without answering").arg(path);
     else
-        problem = QString("%1 did not answer within %2 s").arg(path).arg(kAnswerMs / 1000);
+        problem = QString("%1 did not answer within %2 s").arg(path).arg(answerMs / 1000);
     return {};
+}
+
+// Each output's outcome; success only when every one delivered.
+int PrintTestNotify(const QString& who, const TestNotifyResult& result)
+{
+    if (result.outputs.empty()) {
+        Print(stderr, QString("harvix-ctl: %1: no notice output is set (no mail-to, escalate-to or alarm-command): "
+                              "nothing was sent\n")
+                          .arg(who));
+        return 1;
+    }
+    bool all = true;
+    for (const TestNotifyResult::Output& o : result.outputs) {
+        all = all && o.delivered;
+        Print(stdout, QString("%1: test notice by %2: %3\n")
+                          .arg(who, o.output, o.delivered ? "delivered (" + o.detail + ')' : "FAILED: " + o.detail));
+    }
+    Print(stdout, QString("%1: asked by %2, journaled\n").arg(who, result.user));
+    return all ? 0 : 1;
 }
 
 }  // namespace
@@ -116,13 +137,18 @@ int main(int argc, char** argv)
         !stranger.isEmpty())
         return Fail(who, path + ": " + stranger);
     QString problem;
-    const QByteArray line = AnswerLine(socket, WriteControlRequest(commandLine.request), problem, path);
+    const int answerMs = commandLine.request.command == ControlRequest::Command::TestNotify
+                             ? ControlLimits::kTestNotifyAnswerMs
+                             : kAnswerMs;
+    const QByteArray line = AnswerLine(socket, WriteControlRequest(commandLine.request), problem, path, answerMs);
     if (!problem.isEmpty())
         return Fail(who, problem);
     const ControlAnswer answer = ReadControlAnswer(line, commandLine.request.command);
     if (!answer.error.isEmpty())
         return Fail(who, answer.error);
 
+    if (answer.tested)
+        return PrintTestNotify(who, *answer.tested);
     if (answer.status) {
         Print(stdout, StatusText(*answer.status));
     } else if (answer.acknowledged->acknowledged.isEmpty()) {

@@ -7,12 +7,14 @@
 #include "JournalWords.h"
 #include "StatusAnswer.h"
 #include "SystemUser.h"
+#include "TestNotice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <cerrno>
@@ -111,9 +113,16 @@ private:
             return;
         request_ += socket_->read(ControlLimits::kMaxRequestBytes - request_.size());
         const qsizetype end = request_.indexOf('\n');
-        if (end >= 0)
-            Reply(server_.Answer(request_.left(end), peer_));
-        else if (request_.size() >= ControlLimits::kMaxRequestBytes)
+        if (end >= 0) {
+            // Most answers come at once; a test notice's when its outputs
+            // have reported, and the client waits for it meanwhile.
+            answered_ = true;
+            timer_.stop();
+            server_.Answer(request_.left(end), peer_, [self = QPointer<Connection>(this)](const QByteArray& answer) {
+                if (self)
+                    self->Reply(answer);
+            });
+        } else if (request_.size() >= ControlLimits::kMaxRequestBytes)
             Reply(WriteErrorAnswer(
                 QString("the request is longer than %1 bytes").arg(ControlLimits::kMaxRequestBytes)));
     }
@@ -246,20 +255,38 @@ QString ControlServer::Refusal(const std::optional<PeerCredentials>& peer) const
         .arg(UserNameOf(::geteuid()), GroupNameOf(group));
 }
 
-QByteArray ControlServer::Answer(const QByteArray& line, const std::optional<PeerCredentials>& peer)
+void ControlServer::Answer(const QByteArray& line, const std::optional<PeerCredentials>& peer, const Reply& reply)
 {
     if (const QString refusal = Refusal(peer); !refusal.isEmpty()) {
         const QString message = "Control socket: refused " + refusal;
         say_(message);
         recorder_.Journal(JournalWord::Error, message);
-        return WriteErrorAnswer("permission denied: " + refusal);
+        return reply(WriteErrorAnswer("permission denied: " + refusal));
     }
     const ParsedControlRequest parsed = ReadControlRequest(line);
     if (!parsed.request)
-        return WriteErrorAnswer(parsed.error);
-    if (parsed.request->command == ControlRequest::Command::Status)
-        return Status();
-    return Acknowledge(parsed.request->reason, peer->uid);
+        return reply(WriteErrorAnswer(parsed.error));
+    switch (parsed.request->command) {
+    case ControlRequest::Command::Status: return reply(Status());
+    case ControlRequest::Command::Acknowledge: return reply(Acknowledge(parsed.request->reason, peer->uid));
+    case ControlRequest::Command::TestNotify: return TestNotify(peer->uid, reply);
+    }
+}
+
+void ControlServer::TestNotify(uid_t peer, const Reply& reply)
+{
+    const QString user = UserNameOf(peer);
+    const auto done = [server = QPointer<ControlServer>(this), user, reply](const std::vector<OutputOutcome>& outcomes) {
+        TestNotifyResult result{user, {}};
+        for (const OutputOutcome& o : outcomes)
+            result.outputs.push_back({o.output, o.delivered, o.detail});
+        // Journaled whether or not the client still waits for the answer.
+        if (server)
+            JournalTestNotice([&](const QString& word, const QString& text) { server->recorder_.Journal(word, text); },
+                              user, outcomes);
+        reply(WriteTestNotifyAnswer(result));
+    };
+    SendTestNotice(recorder_.Engine().Notifier().Settings(), {name_, user, recorder_.Now()}, done);
 }
 
 QByteArray ControlServer::Status() const

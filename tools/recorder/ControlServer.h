@@ -1,6 +1,7 @@
 #pragma once
 // The recorder's control socket, through which harvix-ctl asks for the
-// recorder's status and acknowledges its alarms (ControlProtocol.h).
+// recorder's status, acknowledges its alarms and has it send a test notice
+// (ControlProtocol.h).
 //
 // Who may use it is said by the socket's mode and group: 0660, group harvix
 // when that group exists. The recorder also refuses, answers and journals a
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -51,13 +53,18 @@ private:
     ControlServer(const QString& path, Recorder& recorder, const QString& name, const QString& port,
                   const Recorder::Say& say);
     void Accept();
-    // The answer to one request line from a peer (none: the kernel did not
-    // say who it is).
-    QByteArray Answer(const QByteArray& line, const std::optional<PeerCredentials>& peer);
+    // Hands an answer line to the client that asked, if it is still there.
+    using Reply = std::function<void(const QByteArray& answer)>;
+    // Answers one request line from a peer (none: the kernel did not say
+    // who it is): at once, or (a test notice) once the outputs have reported.
+    void Answer(const QByteArray& line, const std::optional<PeerCredentials>& peer, const Reply& reply);
     // Why the peer may not use the socket; empty when it may.
     QString Refusal(const std::optional<PeerCredentials>& peer) const;
     QByteArray Status() const;
     QByteArray Acknowledge(const QString& reason, uid_t peer);
+    // Sends a test notice through the recorder's outputs, journals what
+    // each did under the peer's user, and answers it.
+    void TestNotify(uid_t peer, const Reply& reply);
 
     QString path_;
     Recorder& recorder_;

@@ -41,6 +41,7 @@ public:
     void SetMailLinks(MailOutput::LinkMaker links);
     // One event into the recorder's journal, at the recorder's clock.
     void Journal(const QString& word, const QString& text) { journal_.Write(clock_.Now(), word, text); }
+    TDateTime Now() const { return clock_.Now(); }
 
     // What the beats run.
     void ReceiverTimer();

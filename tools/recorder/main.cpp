@@ -12,6 +12,7 @@
 #include "QtSerialPort.h"
 #include "Recorder.h"
 #include "RecorderSettings.h"
+#include "SendmailCheck.h"
 #include "SessionLog.h"
 #include "SignalEvents.h"
 
@@ -83,6 +84,11 @@ int main(int argc, char** argv)
     for (const QString& warning : commandLine.warnings) {
         Say("harvix-recorder: " + warning);
         recorder.Journal(JournalWord::SettingIgnored, warning);
+    }
+    // Said now, by day, not by the first alarm's mail in the night.
+    if (const QString problem = MailSetupProblem(settings.Notify); !problem.isEmpty()) {
+        Say("harvix-recorder: " + problem);
+        recorder.Journal(JournalWord::NotifyFailed, problem);
     }
     WebConfig web;
     if (!settings.WebConfig.isEmpty()) {
