@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr double kWidth = 1000, kHeight = 320;
+// Drawn for a phone's width first: the picture is scaled to the page's
+// width, so its figures are sized for about 400 to 900 pixels, and lines keep
+// their width in pixels whatever the scale.
+constexpr double kWidth = 640, kHeight = 300;
 constexpr double kLeft = 52, kRight = 8, kTop = 10, kBottom = 28;
 
 QString N(double v) { return QString::number(v, 'f', 1); }
@@ -68,13 +71,13 @@ QString HistorySvg(const MinuteBuckets& minutes, const QTimeZone& zone)
     svg += QString("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"#fff\" stroke=\"#999\"/>")
                .arg(N(kLeft), N(kTop), N(kWidth - kLeft - kRight), N(kHeight - kTop - kBottom));
     for (double v : {s.low, s.high})
-        svg += QString("<text x=\"%1\" y=\"%2\" text-anchor=\"end\" font-size=\"13\">%3</text>")
+        svg += QString("<text x=\"%1\" y=\"%2\" text-anchor=\"end\" font-size=\"15\">%3</text>")
                    .arg(N(kLeft - 4), N(s.Y(v) + 4), QString::number(v, 'f', 0) + " \u00b0C");
     LocalTimeMapper mapper(zone);
     const TimeRange& range = minutes.Range();
-    svg += QString("<text x=\"%1\" y=\"%2\" font-size=\"13\">%3</text>")
+    svg += QString("<text x=\"%1\" y=\"%2\" font-size=\"15\">%3</text>")
                .arg(N(kLeft), N(kHeight - 8), HtmlEscaped(IsoLocalTime(mapper.AtUtc(range.fromMs))));
-    svg += QString("<text x=\"%1\" y=\"%2\" text-anchor=\"end\" font-size=\"13\">%3</text>")
+    svg += QString("<text x=\"%1\" y=\"%2\" text-anchor=\"end\" font-size=\"15\">%3</text>")
                .arg(N(kWidth - kRight), N(kHeight - 8), HtmlEscaped(IsoLocalTime(mapper.AtUtc(range.untilMs - 1000))));
 
     const auto hasTemperature = [](const MinuteBucket& b) { return b.temperature.count > 0; };
@@ -100,9 +103,9 @@ QString HistorySvg(const MinuteBuckets& minutes, const QTimeZone& zone)
         });
     };
     line(hasSetpoint, [](const MinuteBucket& b) { return b.setpoint.Mean(); }, "setpoint",
-         "stroke=\"#1565c0\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+         "stroke=\"#1565c0\" stroke-width=\"2\" stroke-dasharray=\"6 4\" vector-effect=\"non-scaling-stroke\"");
     line(hasTemperature, [](const MinuteBucket& b) { return b.temperature.Mean(); }, "temperature",
-         "stroke=\"#c62828\" stroke-width=\"1.5\"");
+         "stroke=\"#c62828\" stroke-width=\"2.5\" vector-effect=\"non-scaling-stroke\"");
     svg += "</svg>";
     return svg;
 }

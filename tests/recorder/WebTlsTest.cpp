@@ -7,6 +7,8 @@
 #include "LabProcesses.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QUrlQuery>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -128,13 +130,38 @@ TEST(WebTls, CurlPrometheusAndABrowserUseTheRecorderOverTlsWithAPassword)
         << prometheus.Process().Errors().toStdString();
     EXPECT_NEAR(temperatures.value("incubator-7"), 37.0, 3.0);
 
-    // A browser that trusts the test's certificate, signed in.
+    // The day's CSV over TLS is hvx's own, byte for byte.
+    const QString log = dir.filePath("incubator-7.hvx");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(log).size() > 0; }));
+    const QString from = QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate);
+    const QString to = QDateTime::currentDateTime().addDays(1).toString(Qt::ISODate);
+    QUrlQuery period{{"from", from}, {"to", to}};
+    const CurlAnswer csv = Curl(trust + QStringList{"-u", "tech:night shift",
+                                                    base + "/history.csv?" + period.toString(QUrl::FullyEncoded)});
+    const Finished hvx = RunToEnd(HVX_PATH, {"csv", log, "--from", from, "--to", to});
+    EXPECT_EQ(csv.status, 200);
+    EXPECT_EQ(hvx.status, 0) << hvx.err.toStdString();
+    EXPECT_TRUE(csv.body.startsWith("time,temperature_c,setpoint_c,block,clock_pass\r\n")) << csv.body.left(200).toStdString();
+    // A minute may be logged between the two reads: the download is the
+    // same bytes up to the shorter one's end.
+    const qsizetype common = std::min(csv.body.size(), hvx.out.size());
+    EXPECT_EQ(csv.body.left(common), hvx.out.left(common));
+
+    // A browser that trusts the test's certificate, signed in: the status
+    // page, and the history page at a phone's width.
     if (Chromium().isEmpty())
         GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
     const QStringList trusted{"--ignore-certificate-errors-spki-list=" + files.spkiHash};
     const QString signedIn = "https://tech:night%20shift@" + incubator.metrics;
     EXPECT_TRUE(DumpDom(dir, signedIn + "/", trusted).contains("incubator-7"));
     EXPECT_FALSE(DumpDom(dir, base + "/", trusted).contains("incubator-7"));
+    const QString history = DumpDom(dir, signedIn + "/history", trusted);
+    EXPECT_TRUE(history.contains("incubator-7.hvx")) << history.left(500).toStdString();
+    EXPECT_TRUE(history.contains("/history.csv?")) << history.left(500).toStdString();
+    const QString shot = qEnvironmentVariable("HARVIX_SCREENSHOT_DIR", dir.path()) + "/history-phone.png";
+    const QImage phone = Screenshot(dir, signedIn + "/history", shot, 390, 1400, trusted);
+    ASSERT_FALSE(phone.isNull());
+    EXPECT_GT(phone.width(), 300);
 }
 
 // The limits of connections hold before a TLS handshake as after it: clients
