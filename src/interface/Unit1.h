@@ -125,6 +125,7 @@ public:
     // The system's word on the clock, told to `OnClockSyncChanged` as it changes.
     std::function<void(bool synchronized)> OnClockSyncChanged;
     void AcknowledgeAlarms(const Acknowledger& by) { engine_.AcknowledgeAlarms(*this, by); }
+    void AcknowledgeAlarm(AlarmKind kind, const Acknowledger& by) { engine_.AcknowledgeAlarm(*this, kind, by); }
 
     FixedMdiChild* SubWindow() const { return subWindow_; }
     const Clock& Now() const { return clock_; }

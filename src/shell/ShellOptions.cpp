@@ -1,5 +1,7 @@
 #include "ShellOptions.h"
 
+#include "WebConfig.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -40,7 +42,11 @@ ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
                                                      "exporters' web configuration format (tls_server_config, "
                                                      "basic_auth_users).",
                                        "FILE");
-    parser.addOptions({help, version, port, events, metrics, webConfig});
+    const QCommandLineOption webUrl("web-url", "The address people reach the --metrics address at "
+                                               "(https://lab-pc.example:9466): each alarm mail then carries its "
+                                               "recipient's own link that acknowledges the alarm.",
+                                    "URL");
+    parser.addOptions({help, version, port, events, metrics, webConfig, webUrl});
 
     ShellCommandLine result;
     if (!parser.parse(arguments)) {
@@ -65,5 +71,14 @@ ShellCommandLine ParseShellCommandLine(const QStringList& arguments)
     result.options.eventsPath = parser.value(events);
     result.options.metricsAddress = parser.value(metrics);
     result.options.webConfigPath = parser.value(webConfig);
+    result.options.webUrl = parser.value(webUrl);
+    if (!result.options.webUrl.isEmpty()) {
+        const QString problem = WebUrlProblem(result.options.webUrl);
+        if (!problem.isEmpty() || result.options.metricsAddress.isEmpty()) {
+            result.outcome = ShellCommandLine::Outcome::Exit;
+            result.exitStatus = 2;
+            result.output = "harvix: " + (problem.isEmpty() ? QString("--web-url needs --metrics") : problem) + "\n";
+        }
+    }
     return result;
 }

@@ -8,6 +8,7 @@ struct ShellOptions {
     QString eventsPath;     // --events FILE; the default journal when empty
     QString metricsAddress; // --metrics ADDRESS:PORT; no metrics when empty
     QString webConfigPath;  // --web-config FILE; plain HTTP without users when empty
+    QString webUrl;         // --web-url URL; alarm mails carry no link when empty
 };
 
 struct ShellCommandLine {

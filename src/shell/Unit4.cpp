@@ -159,10 +159,17 @@ void TForm4::MakeInterfaceWindow()
         ShowErrorReport(QString("%1: %2; the default is used").arg(store->fileName(), problem));
     form->Engine().Notifier().SetIncubator(QSysInfo::machineHostName(),
                                            "Alarms > Acknowledge in Harvix on " + QSysInfo::machineHostName());
-    InstallNotifyOutputs(form->Engine().Notifier(), notify);
+    InstallNotifyOutputs(form->Engine().Notifier(), notify, mailLinks_);
     SayMailSetupProblem(*form, notify);
     form->OnAlarmChanged = [this, form](const AlarmMonitor::Event& e) { alarms_->Changed(e, form->Engine().Alarms()); };
     form->OnClockSyncChanged = [this](bool synchronized) { ClockNotice->setVisible(!synchronized); };
+}
+
+void TForm4::SetMailLinks(MailOutput::LinkMaker links)
+{
+    mailLinks_ = std::move(links);
+    if (TForm1* form = InterfaceWindow())
+        InstallNotifyOutputs(form->Engine().Notifier(), form->Engine().Notifier().Settings(), mailLinks_);
 }
 
 void TForm4::Acknowledge1Click()
@@ -200,7 +207,7 @@ void TForm4::AlarmSettings1Click()
     if (store->status() != QSettings::NoError)
         throw HarvixError(QString("The alarm settings could not be saved in %1").arg(store->fileName()));
     form->Engine().SetAlarmSettings(chosen->alarms);
-    InstallNotifyOutputs(form->Engine().Notifier(), chosen->notify);
+    InstallNotifyOutputs(form->Engine().Notifier(), chosen->notify, mailLinks_);
     SayMailSetupProblem(*form, chosen->notify);
 }
 

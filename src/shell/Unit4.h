@@ -4,6 +4,7 @@
 #include "AlarmPresenter.h"
 #include "Clock.h"
 #include "EventJournal.h"
+#include "MailOutput.h"
 #include "SerialPort.h"
 
 #include <QAction>
@@ -80,6 +81,8 @@ public:
     // The port picker, made after the frame (as the start-up sequence
     // orders it) and handed to the interface window.
     void SetPortPicker(TForm2* picker) { picker_ = picker; }
+    // Each alarm mail then carries its recipient's own acknowledgement link.
+    void SetMailLinks(MailOutput::LinkMaker links);
     TForm1* InterfaceWindow() const;
     AlarmPresenter* Alarms() const { return alarms_; }
     THistoryWindow* HistoryWindow() const;
@@ -101,6 +104,7 @@ private:
     FrameServices services_;
     TForm2* picker_ = nullptr;
     AlarmPresenter* alarms_ = nullptr;
+    MailOutput::LinkMaker mailLinks_;
 };
 
 // The main window. The one global kept: the start-up sequence shows the

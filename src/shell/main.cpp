@@ -6,6 +6,8 @@
 #include "JournalWords.h"
 #include "ListenAddress.h"
 #include "MetricsServer.h"
+#include "EngineAckDesk.h"
+#include "FrameWeb.h"
 #include "WebConfig.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
     // Metrics and the status come from the interface window's engine once it
     // exists.
     const TForm4* shownFrame = nullptr;
-    const auto interfaceWindow = [&shownFrame]() -> const TForm1* {
+    const auto interfaceWindow = [&shownFrame]() -> TForm1* {
         return shownFrame ? shownFrame->InterfaceWindow() : nullptr;
     };
     // A mistyped address is a usage error; a port that another program holds
@@ -112,9 +114,16 @@ int main(int argc, char** argv)
     }
 
     QStringList startNotes;  // for the interface window's event log
+    FrameWeb frameWeb;
     std::unique_ptr<MetricsServer> metrics;
     if (!options.metricsAddress.isEmpty()) {
         QString error;
+        frameWeb = MakeFrameWeb(interfaceWindow, clock, journal, QSysInfo::machineHostName(), DefaultSealKeyPath(), error);
+        if (!frameWeb.acknowledgements) {
+            const QString note = error + ": no acknowledgement from the web";
+            std::fprintf(stderr, "harvix: %s\n", note.toLocal8Bit().constData());
+            startNotes << note;
+        }
         metrics = MetricsServer::Start(
             options.metricsAddress,
             {[interfaceWindow]() -> const Acquisition* {
@@ -125,7 +134,8 @@ int main(int argc, char** argv)
              [interfaceWindow] {
                  const TForm1* form = interfaceWindow();
                  return form ? form->Panel2->Caption() : QString();
-             }},
+             },
+             frameWeb.Routes()},
             error, {}, web);
         if (!metrics) {
             const QString note = StatusPageNotServedText(error);
@@ -144,6 +154,18 @@ int main(int argc, char** argv)
     const SystemPortListSources sources(options.ports);
     TForm2 picker(sources, &frame);
     frame.SetPortPicker(&picker);
+    if (!options.webUrl.isEmpty()) {
+        // A link that acknowledges is never sent to a plain-HTTP address
+        // beyond this computer.
+        if (metrics && metrics->ServesChanges() && frameWeb.acknowledgements) {
+            frame.SetMailLinks(MailLinks(*frameWeb.acknowledgements, options.webUrl));
+        } else {
+            const QString note = "Alarm mails carry no acknowledgement link: --web-url needs --metrics with a "
+                                 "--web-config that has TLS, or an address on this computer";
+            std::fprintf(stderr, "harvix: %s\n", note.toLocal8Bit().constData());
+            ShowErrorReport(note);
+        }
+    }
     frame.showMaximized();
     const int status = app.exec();
     SetErrorReportListener({});

@@ -1,6 +1,8 @@
 #include "AckTokens.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cerrno>
@@ -32,6 +34,11 @@ QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
 
+QString AckTokens::PathBeside(const QString& sealKeyPath)
+{
+    return QFileInfo(sealKeyPath).dir().filePath("web-link.key");
+}
+
 std::optional<AckTokens> AckTokens::Open(const QString& path, QString& error)
 {
     if (sodium_init() < 0) {
@@ -42,6 +49,13 @@ std::optional<AckTokens> AckTokens::Open(const QString& path, QString& error)
     std::array<unsigned char, 32> secret{};
     int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) {
+        // Its folder as the seal key's is made: for its owner alone.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir(folder).exists() && (!QDir().mkpath(folder) ||
+                                       !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))) {
+            error = QString("cannot make the folder of the link secret %1").arg(path);
+            return std::nullopt;
+        }
         // Made whole or not at all: another start racing this one finds it
         // there and reads it.
         randombytes_buf(secret.data(), secret.size());

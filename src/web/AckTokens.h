@@ -24,7 +24,10 @@ class AckTokens {
 public:
     static constexpr qint64 kLifetimeMs = 24 * 3600 * 1000LL;
 
-    // The secret in `path`, made there (mode 0600) when missing. None, with
+    // Where the secret lives: beside the seal key, in "web-link.key".
+    static QString PathBeside(const QString& sealKeyPath);
+    // The secret in `path`, made there (mode 0600, its folder 0700 when
+    // missing) when missing. None, with
     // `error`, when it cannot be read or made, or others may read it.
     static std::optional<AckTokens> Open(const QString& path, QString& error);
     // A secret of the caller's, for tests.

@@ -48,6 +48,12 @@ HistoryService::HistoryService(HistorySources sources, const Clock& clock, QObje
 {
 }
 
+HistoryService::HistoryService(std::function<HistorySources()> sources, const Clock& clock, QObject* parent)
+    : HistoryService(sources(), clock, parent)
+{
+    refresh_ = std::move(sources);
+}
+
 HistoryService::~HistoryService()
 {
     // A page being gathered only reads files; it is let finish.
@@ -71,6 +77,12 @@ void HistoryService::Answer(const QString& path, const QUrlQuery& query, std::fu
 {
     if (!Serves(path)) {
         Later([done] { done(PlainAnswer(404, "not found")); });
+        return;
+    }
+    if (refresh_)
+        sources_ = refresh_();
+    if (sources_.logPath.isEmpty()) {
+        Later([done] { done(PlainAnswer(404, "No log: nothing is being logged here yet")); });
         return;
     }
     QString error;

@@ -31,6 +31,9 @@ class HistoryService : public QObject {
     Q_OBJECT
 public:
     HistoryService(HistorySources sources, const Clock& clock, QObject* parent = nullptr);
+    // Sources asked for again at each request: a program whose log changes
+    // (the window, when a new log is made) or whose key is made later.
+    HistoryService(std::function<HistorySources()> sources, const Clock& clock, QObject* parent = nullptr);
     ~HistoryService() override;
 
     // Whether this path is one of the service's.
@@ -49,6 +52,7 @@ private:
     void Later(std::function<void()> call);
 
     HistorySources sources_;
+    std::function<HistorySources()> refresh_;
     const Clock& clock_;
     QString hvx_;
     bool busy_ = false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
@@ -101,6 +102,17 @@ std::optional<WebTls> ReadTls(const YAML::Node& node, const QDir& folder, QStrin
 }
 
 }  // namespace
+
+QString WebUrlProblem(const QString& url)
+{
+    // Put into every mail as it is: an address of the web front, not a
+    // place for a query, a script or a password.
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || (parsed.scheme() != "https" && parsed.scheme() != "http") || parsed.host().isEmpty() ||
+        parsed.hasQuery() || parsed.hasFragment() || !parsed.userInfo().isEmpty())
+        return QString("web url \"%1\" is not an http or https address of this computer (https://HOST:PORT)").arg(url);
+    return {};
+}
 
 bool IsBcryptHash(const QByteArray& hash)
 {

@@ -38,6 +38,10 @@ struct WebConfig {
 // The file's settings, or none with `error` saying what is wrong and where.
 std::optional<WebConfig> ReadWebConfig(const QString& path, QString& error);
 
+// What is wrong with `url` as the address people reach the web front at
+// (https://HOST:PORT, put into every alarm mail); empty when nothing is.
+QString WebUrlProblem(const QString& url);
+
 // Whether `hash` is a bcrypt hash crypt(3) reads ($2a$, $2b$, $2y$, a cost
 // and 53 characters of salt and digest).
 bool IsBcryptHash(const QByteArray& hash);

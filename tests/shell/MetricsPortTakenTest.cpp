@@ -54,16 +54,39 @@ TEST(MetricsPort, TakenPortLeavesTheWindowRunningAndIsSaid)
     EXPECT_TRUE(harvix.readAllStandardError().contains("harvix: The status page and metrics could not be served"));
 }
 
-TEST(MetricsPort, AMistypedAddressIsAUsageError)
+// Each a usage error, said on standard error before any window.
+TEST(MetricsPort, AMistypedAddressOrWebSettingIsAUsageError)
 {
-    QProcess harvix;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    harvix.setProcessEnvironment(env);
-    harvix.start(HARVIX_PATH, {"--metrics", "127.0.0.1:notaport"});
-    ASSERT_TRUE(harvix.waitForFinished(30000));
-    EXPECT_EQ(harvix.exitCode(), 2);
-    EXPECT_TRUE(harvix.readAllStandardError().startsWith("harvix: --metrics: "));
+    QTemporaryDir dir;
+    const QString badConfig = dir.filePath("web.yml");
+    QFile file(badConfig);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("basic_auth_users:\n  tech: not-a-hash\n");
+    file.close();
+    const struct {
+        QStringList arguments;
+        const char* said;
+    } cases[] = {
+        {{"--metrics", "127.0.0.1:notaport"}, "harvix: --metrics: "},
+        {{"--metrics", "127.0.0.1:0", "--web-config", badConfig}, "the hash of \"tech\" is not bcrypt"},
+        {{"--web-config", dir.filePath("none.yml"), "--metrics", "127.0.0.1:0"}, "none.yml"},
+        {{"--web-url", "https://lab-pc.example:9466"}, "--web-url needs --metrics"},
+        {{"--metrics", "127.0.0.1:0", "--web-url", "https://lab-pc.example:9466/?x=<script>"}, "is not an http or https address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess harvix;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_STATE_HOME", dir.filePath("state"));
+        harvix.setProcessEnvironment(env);
+        harvix.start(HARVIX_PATH, c.arguments);
+        ASSERT_TRUE(harvix.waitForFinished(30000));
+        EXPECT_EQ(harvix.exitCode(), 2);
+        const QByteArray said = harvix.readAllStandardError();
+        EXPECT_TRUE(said.contains(c.said)) << said.constData();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "RecorderSettings.h"
 
+#include "WebConfig.h"
+
 #include "AlarmSettingsStore.h"
 #include "EventJournal.h"
 #include "SealKey.h"
@@ -8,7 +10,6 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSettings>
-#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -209,13 +210,8 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
     if (!s.Metrics.isEmpty() && !ParseListenAddress(s.Metrics, addressProblem))
         problems << "--metrics: " + addressProblem;
     if (!s.WebUrl.isEmpty()) {
-        // Put into every mail as it is: an address of the web front, not a
-        // place for a query or a script.
-        const QUrl url(s.WebUrl, QUrl::StrictMode);
-        if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || url.host().isEmpty() ||
-            url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
-            problems << QString("web url \"%1\" is not an http or https address of this computer (https://HOST:PORT)")
-                            .arg(s.WebUrl);
+        if (const QString problem = WebUrlProblem(s.WebUrl); !problem.isEmpty())
+            problems << problem;
         else if (s.Metrics.isEmpty())
             problems << "web url needs metrics: the address it serves on";
     }

@@ -1,11 +1,8 @@
 #include "WebAcknowledge.h"
 
+#include "EngineAckDesk.h"
 #include "SealKey.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-QString LinkSecretPath(const QString& sealKeyPath) { return QFileInfo(sealKeyPath).dir().filePath("web-link.key"); }
 
 std::unique_ptr<AckFront> MakeRecorderAckFront(Recorder& recorder, const Clock& clock, const QString& incubator,
                                                const QString& secretPath, QString& error)
@@ -13,34 +10,15 @@ std::unique_ptr<AckFront> MakeRecorderAckFront(Recorder& recorder, const Clock& 
     auto tokens = AckTokens::Open(secretPath, error);
     if (!tokens)
         return nullptr;
-    AckDesk desk;
-    desk.incubator = incubator;
-    desk.active = [&recorder](AlarmKind kind) -> std::optional<AlarmOnPage> {
-        const Acquisition& engine = recorder.Engine();
-        const EngineSnapshot snapshot = engine.Snapshot();
-        const AlarmSnapshot& alarm = snapshot.Alarm(kind);
-        const TDateTime raised = engine.Notifier().RaisedAt(kind);
-        if (!alarm.active || raised == 0)
-            return std::nullopt;
-        AlarmOnPage page;
-        page.kind = kind;
-        page.since = InstantOfLocalTime(raised);
-        page.acknowledged = alarm.acknowledged;
-        if (snapshot.reading) {
-            page.temperature = snapshot.reading->temperature;
-            page.setpoint = snapshot.reading->setpoint;
-        }
-        page.text = engine.Notifier().RaisedText(kind);
-        page.told = engine.Notifier().Told(kind);
-        return page;
-    };
-    desk.acknowledge = [&recorder](std::optional<AlarmKind> kind, const QString& who, const QString& reason) {
-        if (kind)
-            recorder.AcknowledgeAlarm(*kind, {who, reason});
-        else
-            recorder.AcknowledgeAlarms({who, reason});
-    };
-    desk.nowMs = [&clock] { return InstantOfLocalTime(clock.Now()).utcMs; };
+    AckDesk desk = EngineAckDesk(
+        incubator, [&recorder] { return &recorder.Engine(); },
+        [&recorder](std::optional<AlarmKind> kind, const Acknowledger& by) {
+            if (kind)
+                recorder.AcknowledgeAlarm(*kind, by);
+            else
+                recorder.AcknowledgeAlarms(by);
+        },
+        clock);
     return std::make_unique<AckFront>(std::move(*tokens), std::move(desk));
 }
 
@@ -57,7 +35,5 @@ HistorySources RecorderHistorySources(const RecorderSettings& settings)
 
 void GiveMailsLinks(Recorder& recorder, const AckFront& front, const QString& baseUrl)
 {
-    recorder.SetMailLinks([&front, baseUrl](const AlarmNotice& notice, const QString& recipient) {
-        return front.LinkFor(baseUrl, notice.alarm, InstantOfLocalTime(notice.since).utcMs, recipient);
-    });
+    recorder.SetMailLinks(MailLinks(front, baseUrl));
 }

@@ -9,9 +9,6 @@
 
 #include <memory>
 
-// The secret for the mails' links: beside the seal key, "web-link.key".
-QString LinkSecretPath(const QString& sealKeyPath);
-
 // The pages for `recorder`; none, with `error`, when the link secret
 // cannot be read or made.
 std::unique_ptr<AckFront> MakeRecorderAckFront(Recorder& recorder, const Clock& clock, const QString& incubator,

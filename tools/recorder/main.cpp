@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     if (!settings.Metrics.isEmpty()) {
         QString error;
         acknowledgements =
-            MakeRecorderAckFront(recorder, clock, settings.Name, LinkSecretPath(settings.SealKey), error);
+            MakeRecorderAckFront(recorder, clock, settings.Name, AckTokens::PathBeside(settings.SealKey), error);
         if (!acknowledgements) {
             // The read-only pages are served all the same; acknowledging
             // from the web is not.
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
                                      [&settings] { return settings.Port; }};
         if (acknowledgements)
             source.routes = acknowledgements->Routes();
-        history = std::make_unique<HistoryService>(RecorderHistorySources(settings), clock);
+        history = std::make_unique<HistoryService>([&settings] { return RecorderHistorySources(settings); }, clock);
         source.routes.push_back(HistoryRoute(*history));
         metrics = MetricsServer::Start(settings.Metrics, std::move(source), error, {}, web);
         if (!metrics) {

@@ -1,0 +1,104 @@
+// The real harvix with --metrics behind a web configuration: the window's
+// status, acknowledgement and history pages over TLS for a signed-in user,
+// nothing for anyone else.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+};
+
+Run RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000))
+        return {};
+    return {p.exitCode(), p.readAllStandardOutput()};
+}
+
+// The status and the body curl got; status 0 when it got no answer.
+std::pair<int, QByteArray> Curl(const QStringList& arguments)
+{
+    const Run run = RunTool("curl", QStringList{"-s", "-w", "\n%{http_code}", "--max-time", "20"} + arguments);
+    const qsizetype cut = run.out.lastIndexOf('\n');
+    return {run.out.mid(cut + 1).toInt(), run.out.left(cut)};
+}
+
+TEST(WindowWeb, ASignedInUserGetsTheWindowsPagesOverTls)
+{
+    if (QStandardPaths::findExecutable("curl").isEmpty() || QStandardPaths::findExecutable("htpasswd").isEmpty())
+        GTEST_SKIP() << "curl and htpasswd (apache2-utils) are needed";
+    QTemporaryDir dir;
+    ASSERT_EQ(RunTool("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                  "-keyout", dir.filePath("web.key"), "-out", dir.filePath("web.crt"), "-days", "2",
+                                  "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1"})
+                  .status,
+              0);
+    QFile::setPermissions(dir.filePath("web.key"), QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray hash = RunTool("htpasswd", {"-nbB", "-C", "5", "tech", "night shift"}).out.trimmed().split(':').value(1);
+    QFile config(dir.filePath("web.yml"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("tls_server_config:\n  cert_file: web.crt\n  key_file: web.key\nbasic_auth_users:\n  tech: " + hash + "\n");
+    config.close();
+
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    const QString base = QString("https://127.0.0.1:%1").arg(port);
+    QProcess harvix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_STATE_HOME", dir.filePath("state"));
+    harvix.setProcessEnvironment(env);
+    harvix.start(HARVIX_PATH, {"--metrics", QString("127.0.0.1:%1").arg(port), "--web-config", dir.filePath("web.yml"),
+                               "--web-url", base, "--events", dir.filePath("events.log")});
+    ASSERT_TRUE(harvix.waitForStarted());
+    const QStringList trust{"--cacert", dir.filePath("web.crt")};
+    const QStringList user = trust + QStringList{"-u", "tech:night shift"};
+    QElapsedTimer t;
+    t.start();
+    while (Curl(user + QStringList{base + "/status.json"}).first != 200 && t.elapsed() < 30000)
+        QThread::msleep(200);
+
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"the status, signed in", user + QStringList{base + "/status.json"}, 200, "\"format\""},
+        {"the status, not signed in", trust + QStringList{base + "/status.json"}, 401, "Unauthorized"},
+        {"the acknowledgement form without an alarm", user + QStringList{base + "/acknowledge"}, 200,
+         "No alarm waits to be acknowledged"},
+        {"history before any log", user + QStringList{base + "/history"}, 404, "No log"},
+        {"a mail link that is none", trust + QStringList{base + "/ack/AAAA"}, 404, "acknowledges nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [status, body] = Curl(c.arguments);
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(body.contains(c.body)) << body.left(300).constData();
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("state/harvix/web-link.key")));
+    harvix.terminate();
+    if (!harvix.waitForFinished(10000))
+        harvix.kill();
+    harvix.waitForFinished();
+    EXPECT_FALSE(harvix.readAllStandardError().contains("no acknowledgement from the web"));
+}
+
+}  // namespace
