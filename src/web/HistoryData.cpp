@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "JournalReader.h"
 #include "SealKey.h"
+#include "SealLineMemo.h"
 #include "SealStatusLine.h"
 
 #include <QFileInfo>
@@ -50,7 +51,7 @@ void ReadAlarms(const QString& path, const TimeRange& range, HistoryData& data)
 
 }  // namespace
 
-HistoryData CollectHistory(const HistorySources& sources, const TimeRange& range)
+HistoryData CollectHistory(const HistorySources& sources, const TimeRange& range, SealLineMemo* seal, qint64 nowMs)
 {
     HistoryData data(QFileInfo(sources.logPath).fileName(), MinuteBuckets(range, kHistoryGraphColumns));
     PeriodStatisticsSink statistics(range, sources.tolerance);
@@ -80,10 +81,19 @@ HistoryData CollectHistory(const HistorySources& sources, const TimeRange& range
             return data;
         }
     }
-    try {
-        data.sealLine = SealStatusLine(sources.logPath, key);
-    } catch (const HarvixError& e) {
-        data.sealLine = "not checked: " + e.Message();
+    const auto check = [&] {
+        try {
+            return SealStatusLine(sources.logPath, key);
+        } catch (const HarvixError& e) {
+            return "not checked: " + e.Message();
+        }
+    };
+    if (seal) {
+        const SealLineMemo::Checked checked = seal->Line(sources.logPath, key, nowMs, check);
+        data.sealLine = checked.line;
+        data.sealCheckedMs = checked.checkedMs;
+    } else {
+        data.sealLine = check();
     }
     return data;
 }

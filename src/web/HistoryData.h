@@ -28,7 +28,12 @@ struct HistoryData {
     QString journalProblem;  // the journal could not be read: why
     QString logProblem;      // the log could not be read to its end: why
     QString sealLine;        // as "hvx report" prints it
+    qint64 sealCheckedMs = 0;  // when that line was checked (UTC ms)
 };
 
-// Runs on any thread: it only reads files.
-HistoryData CollectHistory(const HistorySources& sources, const TimeRange& range);
+class SealLineMemo;
+
+// Runs on any thread: it only reads files. `seal`: where the seal's line is
+// remembered between pages; none: checked now. `nowMs`: the clock's UTC ms.
+HistoryData CollectHistory(const HistorySources& sources, const TimeRange& range, SealLineMemo* seal = nullptr,
+                           qint64 nowMs = 0);

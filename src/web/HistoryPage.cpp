@@ -95,6 +95,11 @@ QByteArray HistoryPage(const HistoryPeriod& period, const HistoryData& d, const 
     page += Figures(d);
     page += Alarms(d);
     page += "<h2>Seal</h2><p id=\"seal\">" + E(d.sealLine) + "</p>";
+    if (d.sealCheckedMs > 0) {
+        const QDateTime checked = QDateTime::fromMSecsSinceEpoch(d.sealCheckedMs, Qt::UTC);
+        page += "<p id=\"seal-checked\">Checked " + Time(Instant{d.sealCheckedMs, zone.offsetFromUtc(checked)}) +
+                ", and again when the seal next grows (each hour).</p>";
+    }
     page += "<p class=\"downloads\"><a id=\"csv\" href=\"/history.csv?" + query + "\">CSV of the period</a>"
             "<a id=\"report\" href=\"/report.pdf?" + query + "\">Report (PDF)</a></p>";
     page += "</main></body></html>\n";

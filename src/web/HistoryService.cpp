@@ -44,7 +44,8 @@ WebAnswer Download(const QByteArray& type, const QByteArray& name)
 }  // namespace
 
 HistoryService::HistoryService(HistorySources sources, const Clock& clock, QObject* parent)
-    : QObject(parent), sources_(std::move(sources)), clock_(clock), hvx_(FindHvx(sources_.hvxPath))
+    : QObject(parent), sources_(std::move(sources)), clock_(clock), hvx_(FindHvx(sources_.hvxPath)),
+      seal_(std::make_shared<SealLineMemo>())
 {
 }
 
@@ -108,8 +109,9 @@ void HistoryService::Answer(const QString& path, const QUrlQuery& query, std::fu
 void HistoryService::AnswerPage(const HistoryPeriod& period, std::function<void(WebAnswer)> done)
 {
     auto page = std::make_shared<QByteArray>();
-    worker_ = QThread::create([page, period, sources = sources_] {
-        *page = HistoryPage(period, CollectHistory(sources, period.range), sources.zone);
+    const qint64 nowMs = ToQDateTime(clock_.Now()).toMSecsSinceEpoch();
+    worker_ = QThread::create([page, period, sources = sources_, seal = seal_, nowMs] {
+        *page = HistoryPage(period, CollectHistory(sources, period.range, seal.get(), nowMs), sources.zone);
     });
     connect(worker_, &QThread::finished, this, [this, page, done = std::move(done)] {
         worker_->deleteLater();

@@ -12,6 +12,7 @@
 #include "Clock.h"
 #include "HistoryPeriod.h"
 #include "HistorySources.h"
+#include "SealLineMemo.h"
 #include "WebAnswer.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 
 class QThread;
 
@@ -53,6 +55,7 @@ private:
 
     HistorySources sources_;
     std::function<HistorySources()> refresh_;
+    std::shared_ptr<SealLineMemo> seal_;
     const Clock& clock_;
     QString hvx_;
     bool busy_ = false;
