@@ -6,6 +6,7 @@
 #include "JournalWords.h"
 #include "ListenAddress.h"
 #include "MetricsServer.h"
+#include "ProgramTrail.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
 #include "SealKey.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
     // Every error the user is shown goes into the journal as well, repeats
     // included.
     SetErrorReportListener([&](const QString& text) { journal.Write(clock.Now(), JournalWord::Error, text); });
+    // Who started which version, and how it ended.
+    ProgramTrail trail(journal, clock, "harvix", HARVIX_VERSION);
     if (!sessionBusAnswered) {
         const QString note = QString("The desktop's session bus (%1) did not answer within %2 s: started without it "
                                      "(no accessibility bridge, menus in the window)")
@@ -127,6 +130,7 @@ int main(int argc, char** argv)
     frame.SetPortPicker(&picker);
     frame.showMaximized();
     const int status = app.exec();
+    trail.Stopped(status == 0 ? QString("exit") : QString("exit status %1").arg(status));
     SetErrorReportListener({});
     shownFrame = nullptr;
     return status;

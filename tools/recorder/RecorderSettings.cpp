@@ -1,9 +1,11 @@
 #include "RecorderSettings.h"
 
 #include "AlarmSettingsStore.h"
+#include "ControlSocketPath.h"
 #include "EventJournal.h"
 #include "SealKey.h"
 #include "ListenAddress.h"
+#include "SettingValues.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -200,4 +202,20 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
     if (problems.isEmpty())
         result.outcome = RecorderCommandLine::Outcome::Run;
     return result;
+}
+
+SettingValues RecorderSettingValues(const RecorderSettings& s)
+{
+    SettingValues values = {
+        {"recorder/port", s.Port},
+        {"recorder/log", s.Log},
+        {"recorder/name", s.Name},
+        {"recorder/metrics", s.Metrics},
+        {"recorder/events", s.Events},
+        {"recorder/control", s.Control.isEmpty() ? RecorderSocketPath(s.Name) : s.Control},
+        {"recorder/seal-key", s.SealKey},
+    };
+    for (SettingValue& v : AlarmAndNotifyValues(s.Alarms, s.Notify))
+        values.push_back(std::move(v));
+    return values;
 }

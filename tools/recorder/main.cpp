@@ -6,10 +6,12 @@
 #include "JournalWords.h"
 #include "MetricsServer.h"
 #include "OneLine.h"
+#include "ProgramTrail.h"
 #include "QtSerialPort.h"
 #include "Recorder.h"
 #include "RecorderSettings.h"
 #include "SessionLog.h"
+#include "SettingsMemory.h"
 #include "SignalEvents.h"
 
 #include <QCoreApplication>
@@ -73,6 +75,16 @@ int main(int argc, char** argv)
     const RecorderSettings& settings = commandLine.settings;
 
     const SystemClock clock;
+    // Who started which version with which settings, and why it stopped.
+    EventJournal trailJournal(settings.Events);
+    ProgramTrail trail(trailJournal, clock, "harvix-recorder", HARVIX_VERSION);
+    JournalSettingsAtStart(trailJournal, clock.Now(), RecorderSettingValues(settings),
+                           SettingsMemoryPath(settings.Name), trail.Login(), Say);
+    const auto failed = [&trail](const QString& message, int status) {
+        Say("harvix-recorder: " + message);
+        trail.Stopped("error: " + message);
+        return status;
+    };
     Recorder recorder(clock, [] { return std::make_unique<QtSerialPort>(); }, settings, Say);
     recorder.WatchClockSync(std::make_unique<SystemClockSync>());
     for (const QString& warning : commandLine.warnings) {
@@ -86,29 +98,23 @@ int main(int argc, char** argv)
                                        {[&recorder] { return &recorder.Engine(); }, clock, settings.Name,
                                         [&settings] { return settings.Port; }},
                                        error);
-        if (!metrics) {
-            Say("harvix-recorder: " + error);
-            return 1;
-        }
+        if (!metrics)
+            return failed(error, 1);
         Say(QString("Metrics of %1 on http://%2/metrics").arg(settings.Name, metrics->Address()));
     }
 
     try {
         recorder.Start();
     } catch (const ENotALog& e) {
-        Say("harvix-recorder: " + e.Message());
-        return 2;
+        return failed(e.Message(), 2);
     } catch (const ELogBusy& e) {
         // A copied configuration or a mistyped name: a restart would meet
         // the same writer, so the service manager must not loop on it.
-        Say("harvix-recorder: " + e.Message());
-        return 2;
+        return failed(e.Message(), 2);
     } catch (const EInOutError& e) {
-        Say("harvix-recorder: cannot write the log: " + MessageNamingFile(e));
-        return 1;
+        return failed("cannot write the log: " + MessageNamingFile(e), 1);
     } catch (const HarvixError& e) {
-        Say("harvix-recorder: cannot write the log: " + e.Message());
-        return 1;
+        return failed("cannot write the log: " + e.Message(), 1);
     }
 
     // Once logging is on, so that a status asked at once finds it on.
@@ -117,7 +123,7 @@ int main(int argc, char** argv)
     // The signals that come while it stops (a storm of them is read in one
     // go) have nothing left to stop.
     bool stopping = false;
-    SignalEvents signalEvents([&recorder, &stopping](int signal) {
+    SignalEvents signalEvents([&recorder, &stopping, &trail](int signal) {
         if (stopping)
             return;
         if (signal == SIGUSR1) {
@@ -127,12 +133,14 @@ int main(int argc, char** argv)
         stopping = true;
         Say(QString("Stopping on SIG%1").arg(sigabbrev_np(signal)));
         recorder.Stop();
+        trail.Stopped(QString("signal SIG%1").arg(sigabbrev_np(signal)));
         QCoreApplication::exit(0);
     });
     // A service manager starts the recorder again, and it goes on with the
     // file then at the path: a new log where the old one was moved away.
-    recorder.OnLoggingLost = [] {
+    recorder.OnLoggingLost = [&trail] {
         Say("harvix-recorder: stopping: nothing more can be logged into that file");
+        trail.Stopped("error: nothing more can be logged into that file");
         QCoreApplication::exit(1);
     };
     return QCoreApplication::exec();
