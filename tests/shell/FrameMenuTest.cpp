@@ -289,7 +289,9 @@ TEST_F(FrameMenuTest, AnAlarmShowsInTheBannerTitleAndBellUntilAcknowledged)
     for (const QByteArray& line : file.readAll().split('\n'))
         if (!line.isEmpty())
             words << QString::fromUtf8(line.split('\t').value(1));
-    EXPECT_EQ(words, (QStringList{"port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
+    // The port chosen in the picker is a setting changed, before it opens.
+    EXPECT_EQ(words,
+              (QStringList{"setting-changed", "port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
     EXPECT_TRUE(QString::fromUtf8(FileBytesOf(events.Path()))
                     .contains("\talarm-acknowledged\tdeviation: acknowledged by " + ThisUserName() + ": door left open\t"));
 }
@@ -546,7 +548,8 @@ TEST_F(FrameMenuTest, EveryChangeInTheDialogsIsJournaledWithOldNewAndTheUser)
         picker->Button1Click();
     };
     QTest::mouseClick(w.Button1, Qt::LeftButton);
-    EXPECT_EQ(SettingChangedSince(events.Path(), seen), QStringList{"port: " + portBefore + " -> ttyS7" + by});
+    EXPECT_EQ(SettingChangedSince(events.Path(), seen),
+              QStringList{"port: " + (portBefore.isEmpty() ? QString("\"\"") : portBefore) + " -> ttyS7" + by});
     QTest::mouseClick(w.Button1, Qt::LeftButton);  // the same port again
     EXPECT_EQ(SettingChangedSince(events.Path(), seen), QStringList{});
 

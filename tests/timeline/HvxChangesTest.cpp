@@ -57,7 +57,9 @@ TEST(HvxChanges, EventsListsOnlyTheChangesAndTheReportThoseOfItsPeriod)
     QProcess p;
     p.start(pdftotext, {"-layout", pdf, "-"});
     p.waitForFinished(60000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    // The PDF's font joins "fi" and "ff" into ligatures, which pdftotext keeps.
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    text.replace(QChar(0xfb01), "fi").replace(QChar(0xfb00), "ff").replace(QChar(0xfb02), "fl");
     const qsizetype alarms = text.indexOf("Alarms in the period"), section = text.indexOf("Changes in this period");
     ASSERT_GE(section, 0) << text.toStdString();
     EXPECT_LT(alarms, section) << "the changes come after the alarms";
