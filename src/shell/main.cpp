@@ -12,6 +12,7 @@
 #include "SealKey.h"
 #include "SessionBusProbe.h"
 #include "ShellOptions.h"
+#include "StopSignals.h"
 #include "Unit2.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -19,7 +20,9 @@
 #include <QSysInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +92,16 @@ int main(int argc, char** argv)
     SetErrorReportListener([&](const QString& text) { journal.Write(clock.Now(), JournalWord::Error, text); });
     // Who started which version, and how it ended.
     ProgramTrail trail(journal, clock, "harvix", HARVIX_VERSION);
+    // A logout or a shutdown ends the window as its menu would, and says so.
+    bool running = false;
+    const StopSignals stopSignals([&trail, &running](int signal) {
+        trail.Stopped(QString("signal SIG%1").arg(sigabbrev_np(signal)));
+        // In the start-up's boxes nothing is logged yet, and a box shown
+        // after the one left would wait on: ended as the signal would.
+        if (!running)
+            ::_exit(128 + signal);
+        QApplication::quit();
+    });
     if (!sessionBusAnswered) {
         const QString note = QString("The desktop's session bus (%1) did not answer within %2 s: started without it "
                                      "(no accessibility bridge, menus in the window)")
@@ -129,6 +142,7 @@ int main(int argc, char** argv)
     TForm2 picker(sources, &frame);
     frame.SetPortPicker(&picker);
     frame.showMaximized();
+    running = true;
     const int status = app.exec();
     trail.Stopped(status == 0 ? QString("exit") : QString("exit status %1").arg(status));
     SetErrorReportListener({});
