@@ -5,6 +5,7 @@
 #include "IsoTime.h"
 #include "JournalSeal.h"
 #include "PeriodText.h"
+#include "SealKey.h"
 
 #include <QSysInfo>
 
@@ -332,9 +333,14 @@ void Acquisition::StartLogging(const QString& path, LogFileStart start)
     if (!sealKeyPath_.isEmpty() && !sealKeyTried_) {
         sealKeyTried_ = true;
         QString error;
-        sealKey_ = LoadOrCreateSealKey(sealKeyPath_, error);
+        bool made = false;
+        sealKey_ = LoadOrCreateSealKey(sealKeyPath_, error, &made);
         if (!sealKey_)
             SealFailed(QString("no seal key: %1; logging goes on unsealed").arg(error));
+        else if (made)
+            Journal(JournalWord::SealKeyMade, QString("key %1 (public key %2) in %3")
+                                                  .arg(PublicKeyId(sealKey_->publicKey),
+                                                       PublicKeyText(sealKey_->publicKey), sealKeyPath_));
         state_.Session.SetSealKey(sealKey_ ? &*sealKey_ : nullptr);
     }
     if (start == LogFileStart::New)
@@ -343,6 +349,10 @@ void Acquisition::StartLogging(const QString& path, LogFileStart start)
         state_.Session.Continue(path, clock_.Now());
     for (const QString& repair : state_.Session.Repairs())
         Journal(JournalWord::LogRepaired, repair);
+    // A log that had no record before is a new one, whichever way it began.
+    const int first = state_.Session.LogRecordIndex;
+    Journal(first == 0 ? JournalWord::LogCreated : JournalWord::LogOpened,
+            QString("%1, first record %2").arg(path, QString::number(first)));
     Journal(JournalWord::LoggingStarted, path);
 }
 

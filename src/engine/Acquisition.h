@@ -44,6 +44,9 @@ public:
         journal_ = journal;
         notifier_.SetJournal(journal);
     }
+    // Where events go, when anywhere: a front end journals its own changes
+    // of settings there.
+    EventJournal* JournalFile() const { return journal_; }
     // Who is told of alarm changes beyond the front end: mail, a command.
     AlarmNotifier& Notifier() { return notifier_; }
     const AlarmNotifier& Notifier() const { return notifier_; }

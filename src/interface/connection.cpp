@@ -3,6 +3,7 @@
 #include "Unit2.h"
 
 #include "Dialogs.h"
+#include "SettingValues.h"
 
 void TForm1::Button1Click() { OpenSerialPort(true); }
 
@@ -12,8 +13,11 @@ void TForm1::OpenSerialPort(bool ShowPicker)
     Timer2->stop();
     if (ShowPicker && picker_) {
         // The picker hands back the name chosen; Cancel leaves the panel.
-        if (const std::optional<QString> chosen = picker_->Choose())
+        if (const std::optional<QString> chosen = picker_->Choose()) {
+            if (*chosen != Panel2->Caption() && engine_.JournalFile())
+                JournalSettingChanges(*engine_.JournalFile(), clock_.Now(), {{"port", Panel2->Caption(), *chosen}});
             Panel2->SetCaption(*chosen);
+        }
     }
     const QString name = Panel2->Caption();
     const auto by = ShowPicker ? Acquisition::OpenedBy::User : Acquisition::OpenedBy::Watchdog;

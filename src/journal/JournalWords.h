@@ -35,9 +35,26 @@ inline const QString ClockJump = "clock-jump";
 // The system says its clock is not kept synchronized any more, and again.
 inline const QString ClockUnsynchronized = "clock-unsynchronized";
 inline const QString ClockSynchronized = "clock-synchronized";
+// Who changed what (ChangeText.h): one setting's old and new value; every
+// setting a recorder starts with, the first time it starts; a program
+// started and stopped, with its version and its user; a seal key made; a log
+// made anew or gone on with.
+inline const QString SettingChanged = "setting-changed";
+inline const QString Settings = "settings";
+inline const QString ProgramStarted = "program-started";
+inline const QString ProgramStopped = "program-stopped";
+inline const QString SealKeyMade = "seal-key-made";
+inline const QString LogCreated = "log-created";
+inline const QString LogOpened = "log-opened";
 // Every word the journal writes; a reader takes no other.
 inline const QString All[] = {PortOpened,     PortFailed,  LinkLost,          LinkBack,     LoggingStarted,
                               LoggingStopped, AlarmRaised, AlarmAcknowledged, AlarmCleared, Error,
                               SettingIgnored, Notified,    NotifyFailed,      LogRepaired,  Sealed,
-                              SealFailed,     ClockJump,   ClockUnsynchronized, ClockSynchronized, SealedJournal};
+                              SealFailed,     ClockJump,   ClockUnsynchronized, ClockSynchronized, SealedJournal,
+                              SettingChanged, Settings,    ProgramStarted,    ProgramStopped, SealKeyMade,
+                              LogCreated,     LogOpened};
+// The words of the change trail: what `hvx events --changes` and the
+// report's changes list.
+inline const QString Changes[] = {SettingChanged, Settings,   ProgramStarted, ProgramStopped,
+                                  SealKeyMade,    LogCreated, LogOpened};
 }  // namespace JournalWord

@@ -186,6 +186,8 @@ void TLabWindow::RecordersClick()
     store->sync();
     if (store->status() != QSettings::NoError)
         throw HarvixError(QString("The lab's recorders could not be saved in %1").arg(store->fileName()));
+    if (services_.settingChanged && *chosen != settings.recorders)
+        services_.settingChanged({"lab/recorders", settings.recorders.join(", "), chosen->join(", ")});
     store.reset();
     Load();
 }

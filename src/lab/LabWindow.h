@@ -2,6 +2,7 @@
 // File > View Lab: one tile per incubator of the lab, from each recorder's
 // /status.json or from a Prometheus server that scrapes them, refreshed every
 // ten seconds. Tiles in alarm come first.
+#include "ChangeText.h"
 #include "Clock.h"
 #include "LabSettings.h"
 #include "LabSource.h"
@@ -33,6 +34,9 @@ struct LabServices {
     // A recorder whose whole answer has not come within this is given up on
     // until the next refresh, however its bytes trickle in.
     int timeoutMs = 4000;
+    // Told of the recorders' list when "Recorders..." changed and kept it,
+    // for the journal's trail of changes.
+    std::function<void(const SettingChange&)> settingChanged;
 };
 
 class TLabWindow : public QWidget {

@@ -1,5 +1,6 @@
 #include "ReportContent.h"
 
+#include "ChangeText.h"
 #include "JournalReader.h"
 
 namespace {
@@ -43,8 +44,12 @@ void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& cont
             ++content.unreadableJournalLines;
             continue;
         }
-        if (IsAlarmEvent(*event) && range.Contains(event->time))
+        if (!range.Contains(event->time))
+            continue;
+        if (IsAlarmEvent(*event))
             content.alarms.push_back(*event);
+        else if (IsChangeWord(event->word))
+            content.changes.push_back(*event);
     }
     // Lines too long to be the program's are left unread, and said.
     content.unreadableJournalLines += journal.OverlongLines();
@@ -54,7 +59,7 @@ void ReadAlarms(const QString& path, const TimeRange& range, ReportContent& cont
 
 ReportContent LoadReportContent(const ReportRequest& request)
 {
-    ReportContent content{request, {}, MinuteBuckets(request.range, request.graphColumns), {}, {}, 0, 0, {},
+    ReportContent content{request, {}, MinuteBuckets(request.range, request.graphColumns), {}, {}, {}, 0, 0, {},
                           QDateTime::currentDateTimeUtc()};
     PeriodStatisticsSink statistics(request.range, request.tolerance);
     ReportSinks both(statistics, content.buckets, content);

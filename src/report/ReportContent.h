@@ -26,6 +26,9 @@ struct ReportContent {
     PeriodStatistics statistics;
     MinuteBuckets buckets;
     std::vector<JournalEvent> alarms;  // alarm events in the period, in journal order
+    // Changes in the period (ChangeText.h: settings, programs, keys, logs),
+    // in journal order.
+    std::vector<JournalEvent> changes;
     // The clock changes between minutes in the period, the first few of them,
     // and how many there are in all.
     std::vector<ClockChange> clockChanges;

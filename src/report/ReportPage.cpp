@@ -13,6 +13,7 @@ const QColor kQuiet(90, 90, 90);
 const QColor kRowShade(240, 243, 248);
 constexpr double kMargin = 42;       // points
 constexpr int kAlarmRows = 12;
+constexpr int kChangeRows = 8;
 
 QFont Font(double points, bool bold = false)
 {
@@ -215,6 +216,29 @@ void PaintReportPage(QPainter& painter, const QSizeF& page, double dpi, const Re
             w.Line(QString("... and %1 more alarm events in %2.")
                        .arg(content.alarms.size() - shown)
                        .arg(QFileInfo(request.journalPath).fileName()),
+                   Font(8.5), kQuiet);
+    }
+    // Who changed what while these minutes were logged, after what the
+    // alarms were: an inspector's next question.
+    w.y += w.Pt(12);
+    w.Line("Changes in this period", Font(11, true), kHeading, 3);
+    if (request.journalPath.isEmpty()) {
+        w.Line("No event journal was given (--events FILE): changes are not listed.", Font(9), kQuiet);
+    } else if (content.changes.empty()) {
+        w.Line("None: the event journal " + QFileInfo(request.journalPath).fileName() +
+                   " records no change of settings, program, seal key or log in the period.",
+               Font(9));
+    } else {
+        std::vector<QStringList> rows{{"Time", "Change", "What"}};
+        const size_t shown = std::min<size_t>(content.changes.size(), kChangeRows);
+        for (size_t i = 0; i < shown; ++i) {
+            const JournalEvent& e = content.changes[i];
+            rows.push_back({ShownTime(e.time), e.word, e.text});
+        }
+        w.Table(rows, {0, 140, 235}, Font(8.5), true);
+        if (content.changes.size() > shown)
+            w.Line(QString("... and %1 more; \"hvx events --changes --since\" lists them all.")
+                       .arg(content.changes.size() - shown),
                    Font(8.5), kQuiet);
     }
     if (content.unreadableJournalLines > 0)

@@ -92,16 +92,18 @@ bool MakeFolder(const QString& folder, QString& error)
 }
 }  // namespace
 
-QString DefaultSealKeyPath()
+QString DefaultStateFolder()
 {
     const QString state = qEnvironmentVariable("STATE_DIRECTORY");
     if (!state.isEmpty())
-        return QDir(state.split(':').first()).filePath("seal.key");
+        return state.split(':').first();
     QString xdg = qEnvironmentVariable("XDG_STATE_HOME");
     if (xdg.isEmpty() || QDir::isRelativePath(xdg))
         xdg = QDir::home().filePath(".local/state");
-    return QDir(xdg).filePath("harvix/seal.key");
+    return QDir(xdg).filePath("harvix");
 }
+
+QString DefaultSealKeyPath() { return QDir(DefaultStateFolder()).filePath("seal.key"); }
 
 std::optional<SealKeyPair> LoadSealKey(const QString& path, QString& error)
 {
@@ -116,9 +118,11 @@ std::optional<SealKeyPair> LoadSealKey(const QString& path, QString& error)
     return pair;
 }
 
-std::optional<SealKeyPair> LoadOrCreateSealKey(const QString& path, QString& error)
+std::optional<SealKeyPair> LoadOrCreateSealKey(const QString& path, QString& error, bool* made)
 {
     EnsureSodium();
+    if (made)
+        *made = false;
     const QByteArray name = QFile::encodeName(path);
     int fd = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd >= 0) {
@@ -158,6 +162,8 @@ std::optional<SealKeyPair> LoadOrCreateSealKey(const QString& path, QString& err
         error = SystemError(path, writeError);
         return std::nullopt;
     }
+    if (made)
+        *made = true;
     return PairOfSeed(seed);
 }
 

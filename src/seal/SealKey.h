@@ -16,12 +16,16 @@ struct SealKeyPair {
 // (a service's own state folder), else $XDG_STATE_HOME/harvix/seal.key, else
 // ~/.local/state/harvix/seal.key.
 QString DefaultSealKeyPath();
+// That folder: where a program keeps what it must find again at its next
+// start.
+QString DefaultStateFolder();
 
 // Reads the key at `path`, or makes a new one there (mode 0600, its folder
 // made 0700 when missing) when no file is there. A file that exists but is
 // no key, is readable by others, or cannot be read or made: nothing, and the
 // reason in `error`, naming the file.
-std::optional<SealKeyPair> LoadOrCreateSealKey(const QString& path, QString& error);
+// `made`, when given, says whether this call made the key.
+std::optional<SealKeyPair> LoadOrCreateSealKey(const QString& path, QString& error, bool* made = nullptr);
 // Reads an existing key only.
 std::optional<SealKeyPair> LoadSealKey(const QString& path, QString& error);
 

@@ -15,6 +15,7 @@
 #include "AlarmSettingsDialog.h"
 #include "NotifyOutputs.h"
 #include "SendmailCheck.h"
+#include "SettingValues.h"
 #include "AlarmSettingsStore.h"
 #include "JournalWords.h"
 #include "SystemUser.h"
@@ -201,11 +202,17 @@ void TForm4::AlarmSettings1Click()
         dialog.Edit(form->Engine().Alarms().Settings(), form->Engine().Notifier().Settings());
     if (!chosen)
         return;
+    const std::vector<SettingChange> changes =
+        SettingDifferences(AlarmAndNotifyValues(form->Engine().Alarms().Settings(), form->Engine().Notifier().Settings()),
+                           AlarmAndNotifyValues(chosen->alarms, chosen->notify));
     const std::unique_ptr<QSettings> store = UserSettings();
     WriteAlarmSettings(*store, chosen->alarms);
     WriteNotifySettings(*store, chosen->notify);
     if (store->status() != QSettings::NoError)
         throw HarvixError(QString("The alarm settings could not be saved in %1").arg(store->fileName()));
+    // Only what was kept is a change.
+    if (services_.journal)
+        JournalSettingChanges(*services_.journal, services_.clock.Now(), changes);
     form->Engine().SetAlarmSettings(chosen->alarms);
     InstallNotifyOutputs(form->Engine().Notifier(), chosen->notify, mailLinks_);
     SayMailSetupProblem(*form, chosen->notify);
@@ -232,7 +239,12 @@ TLabWindow* TForm4::LabWindow() const { return FindMdiChild<TLabWindow>(ClientAr
 void TForm4::ViewLab1Click()
 {
     if (!LabWindow())
-        new TLabWindow(ClientArea, LabServices{services_.clock, UserSettings, {}});
+        new TLabWindow(ClientArea, LabServices{services_.clock, UserSettings, {}, 10000, 4000,
+                                              [this](const SettingChange& change) {
+                                                  if (services_.journal)
+                                                      JournalSettingChanges(*services_.journal,
+                                                                            services_.clock.Now(), {change});
+                                              }});
     BringChildrenToFront<TLabWindow>(ClientArea);
 }
 

@@ -9,11 +9,13 @@
 #include "EngineAckDesk.h"
 #include "FrameWeb.h"
 #include "WebConfig.h"
+#include "ProgramTrail.h"
 #include "PortListSources.h"
 #include "QtSerialPort.h"
 #include "SealKey.h"
 #include "SessionBusProbe.h"
 #include "ShellOptions.h"
+#include "StopSignals.h"
 #include "Unit2.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -21,7 +23,9 @@
 #include <QSysInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,18 @@ int main(int argc, char** argv)
     // Every error the user is shown goes into the journal as well, repeats
     // included.
     SetErrorReportListener([&](const QString& text) { journal.Write(clock.Now(), JournalWord::Error, text); });
+    // Who started which version, and how it ended.
+    ProgramTrail trail(journal, clock, "harvix", HARVIX_VERSION);
+    // A logout or a shutdown ends the window as its menu would, and says so.
+    bool running = false;
+    const StopSignals stopSignals([&trail, &running](int signal) {
+        trail.Stopped(QString("signal SIG%1").arg(sigabbrev_np(signal)));
+        // In the start-up's boxes nothing is logged yet, and a box shown
+        // after the one left would wait on: ended as the signal would.
+        if (!running)
+            ::_exit(128 + signal);
+        QApplication::quit();
+    });
     if (!sessionBusAnswered) {
         const QString note = QString("The desktop's session bus (%1) did not answer within %2 s: started without it "
                                      "(no accessibility bridge, menus in the window)")
@@ -167,7 +183,9 @@ int main(int argc, char** argv)
         }
     }
     frame.showMaximized();
+    running = true;
     const int status = app.exec();
+    trail.Stopped(status == 0 ? QString("exit") : QString("exit status %1").arg(status));
     SetErrorReportListener({});
     shownFrame = nullptr;
     return status;

@@ -213,5 +213,7 @@ TEST(RecorderMetricsClients, NoMinuteIsLostAndMemoryStaysBoundedWhateverClientsD
     QFile events(journal);
     ASSERT_TRUE(events.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = events.readAll().trimmed().split('\n');
-    EXPECT_EQ(lines.last().split('\t').value(1), "logging-stopped");
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2].split('\t').value(1), "logging-stopped");
+    EXPECT_EQ(lines.last().split('\t').value(1), "program-stopped");
 }

@@ -53,11 +53,16 @@ QStringList Args(const QTemporaryDir& dir, const QString& log)
     return {"--port", dir.filePath("no-such-port"), "--log", log, "--events", dir.filePath("events.log")};
 }
 
+// The words of the logging's own events: the trail of changes around them
+// (program-started, settings, log-opened, ...) is ChangeTrailProcessTest's.
 QStringList JournalWords(const QString& path)
 {
+    static const QStringList trail{"program-started", "program-stopped", "settings", "setting-changed",
+                                   "seal-key-made", "log-created", "log-opened"};
     QStringList words;
     for (const QString& line : QString::fromUtf8(FileBytes(path)).split('\n', Qt::SkipEmptyParts))
-        words << line.section('\t', 1, 1);
+        if (!trail.contains(line.section('\t', 1, 1)))
+            words << line.section('\t', 1, 1);
     return words;
 }
 

@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "FrameFixture.h"
 #include "LabWindow.h"
+#include "RecorderListDialog.h"
 #include "SystemUser.h"
 #include "Unit2.h"
 
@@ -289,7 +290,9 @@ TEST_F(FrameMenuTest, AnAlarmShowsInTheBannerTitleAndBellUntilAcknowledged)
     for (const QByteArray& line : file.readAll().split('\n'))
         if (!line.isEmpty())
             words << QString::fromUtf8(line.split('\t').value(1));
-    EXPECT_EQ(words, (QStringList{"port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
+    // The port chosen in the picker is a setting changed, before it opens.
+    EXPECT_EQ(words,
+              (QStringList{"setting-changed", "port-opened", "alarm-raised", "alarm-acknowledged", "alarm-cleared"}));
     EXPECT_TRUE(QString::fromUtf8(FileBytesOf(events.Path()))
                     .contains("\talarm-acknowledged\tdeviation: acknowledged by " + ThisUserName() + ": door left open\t"));
 }
@@ -479,6 +482,19 @@ QStringList JournalLines(const QString& path, const QString& word)
     return texts;
 }
 
+// The setting-changed lines of `path` from line `from` on: their texts.
+QStringList SettingChangedSince(const QString& path, qsizetype& from)
+{
+    const QList<QByteArray> lines = FileBytesOf(path).split('\n');
+    QStringList texts;
+    for (qsizetype i = from; i < lines.size(); ++i)
+        if (const QList<QByteArray> fields = lines[i].split('\t');
+            fields.size() >= 3 && fields[1] == "setting-changed")
+            texts << QString::fromUtf8(fields[2]);
+    from = std::max<qsizetype>(from, lines.size() - 1);
+    return texts;
+}
+
 }  // namespace
 
 // "Send test" tries the fields as they stand, through the real outputs (a
@@ -558,4 +574,96 @@ TEST_F(FrameMenuTest, AMissingSendmailIsSaidAtStart)
     ASSERT_EQ(failed.size(), 1) << failed.join('\n').toStdString();
     EXPECT_TRUE(failed[0].startsWith(said)) << failed[0].toStdString();
     EXPECT_TRUE(w.Memo1->toPlainText().contains(said)) << w.Memo1->toPlainText().toStdString();
+}
+
+// Every key changed in the window's dialogs is one journal line with its old
+// and new value and the login the system knows the user by; a dialog that
+// changes nothing, is cancelled or is refused adds none.
+TEST_F(FrameMenuTest, EveryChangeInTheDialogsIsJournaledWithOldNewAndTheUser)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
+    EventJournal events(dir.filePath("events.log"));
+    journal = &events;
+    StartWithInterfaceWindow();
+    const QString by = " by " + ThisUserName();
+
+    struct Case {
+        const char* what;
+        std::function<void(AlarmSettingsDialog*)> edit;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a limit turned on", [](auto* d) { d->HighOn->setChecked(true), d->High->setValue(37.8); },
+         {"alarms/high: off -> 37.8" + by}},
+        {"the delay", [](auto* d) { d->Delay->setValue(2); }, {"alarms/delay: 10 -> 2" + by}},
+        {"an alarm turned off", [](auto* d) { d->CommunicationOn->setChecked(false); },
+         {"alarms/communication: 5 -> off" + by}},
+        {"a notify list", [](auto* d) { d->MailTo->setText("tech@lab.example, night@lab.example"); },
+         {"notify/mail-to: \"\" -> tech@lab.example,night@lab.example" + by}},
+        {"the reason requirement", [](auto* d) { d->ReasonRequired->setChecked(true); },
+         {"notify/reason-required: false -> true" + by}},
+        {"two at once, in the dialog's order",
+         [](auto* d) { d->ClockOn->setChecked(false), d->High->setValue(38), d->EscalateTo->setText("head@lab.example"); },
+         {"alarms/high: 37.8 -> 38" + by, "alarms/clock: on -> off" + by,
+          "notify/escalate-to: \"\" -> head@lab.example" + by}},
+        {"OK without a change", [](auto*) {}, {}},
+        {"a command with a line break pasted in: one line all the same",
+         [](auto* d) { d->Command->setText("/usr/local/bin/page\nrm -rf"); },
+         {"notify/command: \"\" -> /usr/local/bin/page rm -rf" + by}},
+    };
+    qsizetype seen = 0;
+    SettingChangedSince(events.Path(), seen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.OnShowModal = [&c](QWidget* shown) {
+            auto* d = qobject_cast<AlarmSettingsDialog*>(shown);
+            ASSERT_NE(d, nullptr);
+            c.edit(d);
+            d->Ok->click();
+        };
+        frame->AlarmSettings1->trigger();
+        EXPECT_EQ(SettingChangedSince(events.Path(), seen), c.expected);
+    }
+
+    // Cancelled, or refused for an address that does not read: nothing.
+    for (const bool cancel : {true, false}) {
+        dialogs.OnShowModal = [cancel](QWidget* shown) {
+            auto* d = qobject_cast<AlarmSettingsDialog*>(shown);
+            d->Delay->setValue(30);
+            d->MailTo->setText(cancel ? "a@lab.example" : "bob");
+            (cancel ? d->Cancel : d->Ok)->click();
+        };
+        frame->AlarmSettings1->trigger();
+        EXPECT_EQ(SettingChangedSince(events.Path(), seen), QStringList{}) << (cancel ? "cancelled" : "refused");
+    }
+
+    // The port chosen in the picker.
+    TForm1& w = *frame->InterfaceWindow();
+    const QString portBefore = w.Panel2->Caption();
+    dialogs.OnShowModal = [this](QWidget*) {
+        picker->ComboBox1->setEditText("ttyS7");
+        picker->Button1Click();
+    };
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    EXPECT_EQ(SettingChangedSince(events.Path(), seen),
+              QStringList{"port: " + (portBefore.isEmpty() ? QString("\"\"") : portBefore) + " -> ttyS7" + by});
+    QTest::mouseClick(w.Button1, Qt::LeftButton);  // the same port again
+    EXPECT_EQ(SettingChangedSince(events.Path(), seen), QStringList{});
+
+    // The lab's recorders.
+    frame->ViewLab1->trigger();
+    ASSERT_NE(frame->LabWindow(), nullptr);
+    dialogs.OnShowModal = [](QWidget* shown) {
+        auto* d = qobject_cast<RecorderListDialog*>(shown);
+        ASSERT_NE(d, nullptr);
+        for (const char* address : {"127.0.0.1:9466", "127.0.0.1:9467"}) {
+            d->AddressEdit->setText(address);
+            QTest::mouseClick(d->AddButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(d->OkButton, Qt::LeftButton);
+    };
+    frame->LabWindow()->RecordersClick();
+    EXPECT_EQ(SettingChangedSince(events.Path(), seen),
+              QStringList{"lab/recorders: \"\" -> 127.0.0.1:9466, 127.0.0.1:9467" + by});
 }

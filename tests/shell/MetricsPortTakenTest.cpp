@@ -52,6 +52,12 @@ TEST(MetricsPort, TakenPortLeavesTheWindowRunningAndIsSaid)
         harvix.kill();
     harvix.waitForFinished();
     EXPECT_TRUE(harvix.readAllStandardError().contains("harvix: The status page and metrics could not be served"));
+    // Its start and its stop, and why, are in the journal.
+    const QList<QByteArray> lines = ReadAll(journal).trimmed().split('\n');
+    EXPECT_EQ(lines.first().split('\t').value(1), "program-started") << lines.first().constData();
+    EXPECT_EQ(harvix.exitStatus(), QProcess::NormalExit) << "ended by the signal's handler, not killed";
+    EXPECT_EQ(lines.last().split('\t').value(1), "program-stopped") << lines.last().constData();
+    EXPECT_TRUE(lines.last().split('\t').value(2).endsWith(": signal SIGTERM")) << lines.last().constData();
 }
 
 // Each a usage error, said on standard error before any window.

@@ -1,5 +1,6 @@
 #include "EventsCommand.h"
 
+#include "ChangeText.h"
 #include "Errors.h"
 #include "EventJournal.h"
 #include "HvxLogOptions.h"
@@ -21,6 +22,10 @@ QString EventsCommandHelp()
            "            date and time (2026-12-17T02:00), local time unless an\n"
            "            offset (+01:00) or Z is given. Lines that are not events\n"
            "            are then left out and counted on standard error.\n"
+           "--changes   only the trail of changes: settings changed and by whom\n"
+           "            (setting-changed, and a recorder's first settings), programs\n"
+           "            started and stopped, seal keys made, logs made and gone on\n"
+           "            with. Goes with --since.\n"
            "--verify    checks the chain instead of printing: every line the\n"
            "            programs write ends in a field that follows from the line\n"
            "            before it. Prints the first line that breaks the chain and\n"
@@ -93,10 +98,13 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
     QString path;
     QString since;
     bool verify = false;
+    bool changes = false;
     std::optional<QString> keyText;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--verify") {
             verify = true;
+        } else if (arguments[i] == "--changes") {
+            changes = true;
         } else if (arguments[i] == "--key") {
             if (i + 1 >= arguments.size() || keyText)
                 return HvxBadUsage(io, "--key wants the lab's public key, once");
@@ -118,8 +126,8 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
     if (keyText && !verify)
         return HvxBadUsage(io, "--key goes with --verify");
     if (verify) {
-        if (!since.isEmpty())
-            return HvxBadUsage(io, "--verify checks the whole journal; it takes no --since");
+        if (!since.isEmpty() || changes)
+            return HvxBadUsage(io, "--verify checks the whole journal; it takes no --since or --changes");
         std::optional<QByteArray> key;
         if (keyText) {
             key = ParsePublicKey(*keyText);
@@ -142,13 +150,13 @@ int RunEventsCommand(const QStringList& arguments, const HvxStreams& io)
     qint64 skipped = 0;
     QByteArray raw;
     while (journal.Next(raw)) {
-        if (fromMs) {
+        if (fromMs || changes) {
             const std::optional<JournalEvent> event = ParseEventJournalLine(QString::fromUtf8(raw).trimmed());
             if (!event) {
                 ++skipped;
                 continue;
             }
-            if (event->time.utcMs < *fromMs)
+            if ((fromMs && event->time.utcMs < *fromMs) || (changes && !IsChangeWord(event->word)))
                 continue;
         }
         raw.append('\n');

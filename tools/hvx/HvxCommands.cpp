@@ -20,7 +20,7 @@ const std::vector<HvxCommand>& HvxCommands()
          RunVerifyCommand},
         {"report", "FILE --from T --to T --out OUT.pdf|OUT.png [--tolerance C] [--events FILE] [--tz ZONE] [--key PUBLIC]", 7, 15,
          ReportCommandHelp(), RunReportCommand},
-        {"events", "[FILE] [--since T | --verify [--key PUBLIC]]", 0, 4, EventsCommandHelp(), RunEventsCommand},
+        {"events", "[FILE] [--changes] [--since T] | [FILE] --verify [--key PUBLIC]", 0, 4, EventsCommandHelp(), RunEventsCommand},
         {"seal-key", "[KEYFILE]", 0, 1, SealKeyCommandHelp(), RunSealKeyCommand},
     };
     return commands;

@@ -3,9 +3,11 @@
 #include "WebConfig.h"
 
 #include "AlarmSettingsStore.h"
+#include "ControlSocketPath.h"
 #include "EventJournal.h"
 #include "SealKey.h"
 #include "ListenAddress.h"
+#include "SettingValues.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -220,4 +222,22 @@ RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments)
     if (problems.isEmpty())
         result.outcome = RecorderCommandLine::Outcome::Run;
     return result;
+}
+
+SettingValues RecorderSettingValues(const RecorderSettings& s)
+{
+    SettingValues values = {
+        {"recorder/port", s.Port},
+        {"recorder/log", s.Log},
+        {"recorder/name", s.Name},
+        {"recorder/metrics", s.Metrics},
+        {"recorder/events", s.Events},
+        {"recorder/control", s.Control.isEmpty() ? RecorderSocketPath(s.Name) : s.Control},
+        {"recorder/seal-key", s.SealKey},
+        {"recorder/web-config", s.WebConfig},
+        {"web/url", s.WebUrl},
+    };
+    for (SettingValue& v : AlarmAndNotifyValues(s.Alarms, s.Notify))
+        values.push_back(std::move(v));
+    return values;
 }

@@ -17,6 +17,7 @@
 //   [alarms]                              as the window's settings (AlarmSettingsStore.h)
 //   [notify]                              who is told, as the window's (NotifySettings.h)
 #include "Alarms.h"
+#include "ChangeText.h"
 #include "NotifySettings.h"
 
 #include <QString>
@@ -51,3 +52,9 @@ struct RecorderCommandLine {
 
 // `arguments` without the program's name.
 RecorderCommandLine ParseRecorderCommandLine(const QStringList& arguments);
+
+// The settings the recorder runs with, file and options together, as the
+// change trail compares them from one start to the next: the [recorder]
+// keys (the control socket's path as it is taken when none is given), then
+// the alarms' and the notify keys.
+SettingValues RecorderSettingValues(const RecorderSettings& settings);

@@ -9,11 +9,13 @@
 #include "WebAcknowledge.h"
 #include "WebConfig.h"
 #include "OneLine.h"
+#include "ProgramTrail.h"
 #include "QtSerialPort.h"
 #include "Recorder.h"
 #include "RecorderSettings.h"
 #include "SendmailCheck.h"
 #include "SessionLog.h"
+#include "SettingsMemory.h"
 #include "SignalEvents.h"
 
 #include <QCoreApplication>
@@ -79,6 +81,16 @@ int main(int argc, char** argv)
     const RecorderSettings& settings = commandLine.settings;
 
     const SystemClock clock;
+    // Who started which version with which settings, and why it stopped.
+    EventJournal trailJournal(settings.Events);
+    ProgramTrail trail(trailJournal, clock, "harvix-recorder", HARVIX_VERSION);
+    JournalSettingsAtStart(trailJournal, clock.Now(), RecorderSettingValues(settings),
+                           SettingsMemoryPath(settings.Name), trail.Login(), Say);
+    const auto failed = [&trail](const QString& message, int status) {
+        Say("harvix-recorder: " + message);
+        trail.Stopped("error: " + message);
+        return status;
+    };
     Recorder recorder(clock, [] { return std::make_unique<QtSerialPort>(); }, settings, Say);
     recorder.WatchClockSync(std::make_unique<SystemClockSync>());
     for (const QString& warning : commandLine.warnings) {
@@ -94,14 +106,10 @@ int main(int argc, char** argv)
     if (!settings.WebConfig.isEmpty()) {
         QString error;
         const auto read = ReadWebConfig(settings.WebConfig, error);
-        if (!read) {
-            Say("harvix-recorder: " + error);
-            return 2;
-        }
-        if (settings.Metrics.isEmpty()) {
-            Say("harvix-recorder: web-config needs metrics: an address to serve on");
-            return 2;
-        }
+        if (!read)
+            return failed(error, 2);
+        if (settings.Metrics.isEmpty())
+            return failed("web-config needs metrics: an address to serve on", 2);
         web = *read;
     }
     std::unique_ptr<AckFront> acknowledgements;
@@ -114,9 +122,9 @@ int main(int argc, char** argv)
         if (!acknowledgements) {
             // The read-only pages are served all the same; acknowledging
             // from the web is not.
-            Say("harvix-recorder: " + error + ": no acknowledgement from the web");
             if (!settings.WebUrl.isEmpty())
-                return 1;
+                return failed(error + ": no acknowledgement from the web", 1);
+            Say("harvix-recorder: " + error + ": no acknowledgement from the web");
         }
         MetricsServer::Source source{[&recorder] { return &recorder.Engine(); }, clock, settings.Name,
                                      [&settings] { return settings.Port; }};
@@ -125,19 +133,16 @@ int main(int argc, char** argv)
         history = std::make_unique<HistoryService>([&settings] { return RecorderHistorySources(settings); }, clock);
         source.routes.push_back(HistoryRoute(*history));
         metrics = MetricsServer::Start(settings.Metrics, std::move(source), error, {}, web);
-        if (!metrics) {
-            Say("harvix-recorder: " + error);
-            return 1;
-        }
+        if (!metrics)
+            return failed(error, 1);
         Say(QString("Metrics of %1 on %2://%3/metrics").arg(settings.Name, metrics->Scheme(), metrics->Address()));
         if (!metrics->Warning().isEmpty())
             Say("harvix-recorder: " + metrics->Warning());
         if (!settings.WebUrl.isEmpty()) {
-            if (!metrics->ServesChanges()) {
-                Say("harvix-recorder: web url needs web-config with TLS, or a metrics address on this computer: "
-                    "a link that acknowledges is not sent in the clear");
-                return 2;
-            }
+            if (!metrics->ServesChanges())
+                return failed("web url needs web-config with TLS, or a metrics address on this computer: "
+                              "a link that acknowledges is not sent in the clear",
+                              2);
             GiveMailsLinks(recorder, *acknowledgements, settings.WebUrl);
         }
     }
@@ -145,19 +150,15 @@ int main(int argc, char** argv)
     try {
         recorder.Start();
     } catch (const ENotALog& e) {
-        Say("harvix-recorder: " + e.Message());
-        return 2;
+        return failed(e.Message(), 2);
     } catch (const ELogBusy& e) {
         // A copied configuration or a mistyped name: a restart would meet
         // the same writer, so the service manager must not loop on it.
-        Say("harvix-recorder: " + e.Message());
-        return 2;
+        return failed(e.Message(), 2);
     } catch (const EInOutError& e) {
-        Say("harvix-recorder: cannot write the log: " + MessageNamingFile(e));
-        return 1;
+        return failed("cannot write the log: " + MessageNamingFile(e), 1);
     } catch (const HarvixError& e) {
-        Say("harvix-recorder: cannot write the log: " + e.Message());
-        return 1;
+        return failed("cannot write the log: " + e.Message(), 1);
     }
 
     // Once logging is on, so that a status asked at once finds it on.
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
     // The signals that come while it stops (a storm of them is read in one
     // go) have nothing left to stop.
     bool stopping = false;
-    SignalEvents signalEvents([&recorder, &stopping](int signal) {
+    SignalEvents signalEvents([&recorder, &stopping, &trail](int signal) {
         if (stopping)
             return;
         if (signal == SIGUSR1) {
@@ -176,12 +177,14 @@ int main(int argc, char** argv)
         stopping = true;
         Say(QString("Stopping on SIG%1").arg(sigabbrev_np(signal)));
         recorder.Stop();
+        trail.Stopped(QString("signal SIG%1").arg(sigabbrev_np(signal)));
         QCoreApplication::exit(0);
     });
     // A service manager starts the recorder again, and it goes on with the
     // file then at the path: a new log where the old one was moved away.
-    recorder.OnLoggingLost = [] {
+    recorder.OnLoggingLost = [&trail] {
         Say("harvix-recorder: stopping: nothing more can be logged into that file");
+        trail.Stopped("error: nothing more can be logged into that file");
         QCoreApplication::exit(1);
     };
     return QCoreApplication::exec();
