@@ -166,7 +166,11 @@ void CheckClock(QualifyStep& s, const InstallationContext&)
 
 void CheckFreeSpace(QualifyStep& s, const InstallationContext& c)
 {
-    const QStorageInfo storage(c.logFolder);
+    // The file system that holds the folder, or would hold it once made.
+    QFileInfo folder(c.logFolder);
+    while (!folder.isDir() && !folder.isRoot() && folder.absoluteFilePath() != folder.absolutePath())
+        folder = QFileInfo(folder.absolutePath());
+    const QStorageInfo storage(folder.absoluteFilePath());
     if (!storage.isValid())
         return s.Fail(c.logFolder + ": its file system cannot be read");
     const qint64 free = storage.bytesAvailable();

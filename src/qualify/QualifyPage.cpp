@@ -97,6 +97,7 @@ private:
         for (const QualifyStep& s : p_.steps)
             rows.push_back({s.id, s.title, VerdictCell(s), s.observed});
         w_.Table(rows, {0, 30, 250, 300}, Font(7.5), true);
+        w_.Line("Each step's procedure, expectation and observation in full on the following pages.", Font(7.5), kQuiet, 4);
         // Why a step failed, in full, below the table.
         for (const QualifyStep& s : p_.steps)
             if (s.verdict == StepVerdict::Fail)
@@ -107,9 +108,9 @@ private:
     void Signatures()
     {
         const double height = w_.Pt(2 * 62);
-        w_.y = std::max(w_.y, Bottom() - height);
-        if (w_.y + height > Bottom())
+        if (w_.y > Bottom() - height)
             NewPage();
+        w_.y = Bottom() - height;
         for (const QString& heading : {QString("Performed by"), QString("Reviewed by")}) {
             w_.Line(heading, Font(11, true), kHeading, 22);
             const double lineY = w_.y;
