@@ -1,5 +1,6 @@
 #include "OperationRun.h"
 
+#include "LogBlock.h"
 #include "QualifyProcess.h"
 #include "SystemUser.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr qint64 kRecordSize = 3648;  // one block's record in a log
+constexpr qint64 kRecordSize = kLogRecordSize;
 const QString kName = "qualify";      // the incubator's name in the run
 const QString kReason = "qualification, step OQ4";
 
@@ -315,7 +316,17 @@ void CheckCutWrite(QualifyStep& s, Session& run)
     // Logging goes on behind the repair: a minute logged and, at the stop,
     // sealed.
     const int sealed = JournalTexts(run.journal_, "sealed").size();
-    run.Wait([] { return false; }, run.Ms(90) - 5000);
+    const auto minuteInNewRecord = [&] {
+        const QByteArray bytes = ReadFile(run.log_);
+        if (bytes.size() < 2 * kRecordSize || bytes.size() % kRecordSize != 0)
+            return false;
+        // The block's end is set with its first logged minute.
+        const double end = ReadLittleEndianDouble(bytes.constData() + bytes.size() - kRecordSize +
+                                                    LogRecordLayout::BlockEnd);
+        return IsPlausibleLogTime(end);
+    };
+    if (!run.Wait(minuteInNewRecord, run.Ms(180)))
+        return s.Fail("journal: log-repaired " + repaired + "; but no minute was logged after it: " + run.RecorderGone());
     if (const QString stopped = run.StopRecorder(); !stopped.isEmpty())
         return s.Fail("journal: log-repaired " + repaired + "; then " + stopped);
     if (JournalTexts(run.journal_, "sealed").size() <= sealed)
@@ -338,7 +349,7 @@ std::optional<int> ChangeOneMinute(const QString& from, const QString& to)
     if (log.size() < kRecordSize)
         return std::nullopt;
     for (int slot = 0; slot < 120; ++slot) {
-        const int at = 11 * slot;  // the temperature slots: a length byte and 10 characters
+        const int at = static_cast<int>(LogRecordLayout::TemperatureSlot(slot));
         const int length = static_cast<unsigned char>(log[at]);
         if (length < 1 || length > 10 || log.mid(at + 1, length).startsWith("-1000"))
             continue;
