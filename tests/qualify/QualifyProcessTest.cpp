@@ -1,6 +1,7 @@
 // hvx qualify run on this build tree, as a lab runs it on its installation.
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +50,10 @@ struct QualifyRun {
     explicit QualifyRun(const QString& out) : pdf(out) {}
     void Start(const QStringList& arguments)
     {
+        // The scratch folders that failed runs keep go into the test's own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QFileInfo(pdf).path());
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(HVX_PATH, QStringList{"qualify", "--out", pdf} + arguments);
     }
