@@ -5,6 +5,7 @@
 #include "EventsCommand.h"
 #include "ExportCommand.h"
 #include "ListCommand.h"
+#include "QualifyCommand.h"
 #include "ReportCommand.h"
 #include "SealKeyCommand.h"
 #include "VerifyCommand.h"
@@ -22,6 +23,7 @@ const std::vector<HvxCommand>& HvxCommands()
          ReportCommandHelp(), RunReportCommand},
         {"events", "[FILE] [--changes] [--since T] | [FILE] --verify [--key PUBLIC]", 0, 4, EventsCommandHelp(), RunEventsCommand},
         {"seal-key", "[KEYFILE]", 0, 1, SealKeyCommandHelp(), RunSealKeyCommand},
+        {"qualify", "[--out FILE.pdf] [--mail-to ADDR [--sendmail PROGRAM]] [--build DIR]", 0, 14, QualifyCommandHelp(), RunQualifyCommand},
     };
     return commands;
 }

@@ -4,6 +4,7 @@
 QString ReportCommandHelp();
 int RunReportCommand(const QStringList& arguments, const HvxStreams& io);
 
-// The command that draws with Qt Gui: hvx makes a QGuiApplication on the
-// offscreen platform for it, and a plain QCoreApplication for the others.
-inline bool HvxCommandNeedsGui(const char* name) { return qstrcmp(name, "report") == 0; }
+// The commands that draw with Qt Gui (the report, the qualification's
+// protocol): hvx makes a QGuiApplication on the offscreen platform for them,
+// and a plain QCoreApplication for the others.
+inline bool HvxCommandNeedsGui(const char* name) { return qstrcmp(name, "report") == 0 || qstrcmp(name, "qualify") == 0; }
