@@ -180,9 +180,7 @@ void AckFront::AnswerLink(const WebRequest& request, std::function<void(WebAnswe
     const QString token = request.path.mid(int(strlen("/ack/")));
     const bool post = request.method == "POST";
     if (!post && request.method != "GET" && request.method != "HEAD") {
-        WebAnswer refused = PlainAnswer(405, "Method Not Allowed");
-        refused.headers.push_back({"Allow", "GET, HEAD, POST"});
-        done(std::move(refused));
+        done(MethodNotAllowed("GET, HEAD, POST"));
         return;
     }
     const auto holding = Holding(token);
@@ -222,9 +220,7 @@ void AckFront::AnswerSignedIn(const WebRequest& request, const QString& user, st
     }
     const bool post = request.method == "POST";
     if (!post && request.method != "GET" && request.method != "HEAD") {
-        WebAnswer refused = PlainAnswer(405, "Method Not Allowed");
-        refused.headers.push_back({"Allow", "GET, HEAD, POST"});
-        done(std::move(refused));
+        done(MethodNotAllowed("GET, HEAD, POST"));
         return;
     }
     QString facts;

@@ -6,9 +6,7 @@ WebRoute HistoryRoute(HistoryService& history)
     route.serves = [](const WebRequest& request) { return HistoryService::Serves(request.path); };
     route.answer = [&history](const WebRequest& request, const QString&, std::function<void(WebAnswer)> done) {
         if (request.method != "GET" && request.method != "HEAD") {
-            WebAnswer refused = PlainAnswer(405, "Method Not Allowed");
-            refused.headers.push_back({"Allow", "GET, HEAD"});
-            done(std::move(refused));
+            done(MethodNotAllowed("GET, HEAD"));
             return;
         }
         history.Answer(request.path, request.query, std::move(done));

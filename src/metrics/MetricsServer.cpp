@@ -133,9 +133,7 @@ private:
         // Nothing here changes anything, so GET and HEAD are all there is;
         // then the path.
         if (request.method != "GET" && request.method != "HEAD") {
-            WebAnswer refused = PlainAnswer(405, "Method Not Allowed");
-            refused.headers.push_back({"Allow", "GET, HEAD"});
-            done(std::move(refused));
+            done(MethodNotAllowed("GET, HEAD"));
             return;
         }
         WebAnswer answer;

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "PageStyle.h"
+#include "ReportFiles.h"
 
 #include <QPageSize>
 #include <QPdfWriter>
@@ -10,7 +11,6 @@ using namespace ReportStyle;
 
 namespace {
 
-constexpr int kPdfDpi = 300;
 const QColor kFailed(170, 20, 20);
 
 QString VerdictCell(const QualifyStep& s)
@@ -155,17 +155,9 @@ private:
 
 void WriteQualifyPdf(const QString& path, const QualifyProtocol& protocol)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(kPdfDpi);
-    writer.setTitle("Installation and operational qualification");
-    writer.setCreator("hvx qualify");
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw HarvixError(QString("%1: cannot be written").arg(path));
-    painter.fillRect(QRectF(0, 0, writer.width(), writer.height()), Qt::white);
-    ProtocolPages(writer, painter, protocol).Draw();
-    if (!painter.end())
-        throw HarvixError(QString("%1: cannot be written").arg(path));
+    WriteA4Pdf(path, "Installation and operational qualification", "hvx qualify",
+               [&](QPdfWriter& writer, QPainter& painter) {
+                   painter.fillRect(QRectF(0, 0, writer.width(), writer.height()), Qt::white);
+                   ProtocolPages(writer, painter, protocol).Draw();
+               });
 }

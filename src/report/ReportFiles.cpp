@@ -10,25 +10,32 @@
 
 namespace {
 
-constexpr int kPdfDpi = 300;
 constexpr int kPngDpi = 150;
 
 }  // namespace
 
-void WriteReportPdf(const QString& path, const ReportContent& content)
+void WriteA4Pdf(const QString& path, const QString& title, const QString& creator,
+                const std::function<void(QPdfWriter&, QPainter&)>& draw)
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(kPdfDpi);
-    writer.setTitle("Incubator temperature report");
-    writer.setCreator("hvx report");
+    writer.setTitle(title);
+    writer.setCreator(creator);
     QPainter painter;
     if (!painter.begin(&writer))
         throw HarvixError(QString("%1: cannot be written").arg(path));
-    PaintReportPage(painter, QSizeF(writer.width(), writer.height()), kPdfDpi, content);
+    draw(writer, painter);
     if (!painter.end())
         throw HarvixError(QString("%1: cannot be written").arg(path));
+}
+
+void WriteReportPdf(const QString& path, const ReportContent& content)
+{
+    WriteA4Pdf(path, "Incubator temperature report", "hvx report", [&](QPdfWriter& writer, QPainter& painter) {
+        PaintReportPage(painter, QSizeF(writer.width(), writer.height()), kPdfDpi, content);
+    });
 }
 
 void WriteReportPng(const QString& path, const ReportContent& content)

@@ -37,3 +37,11 @@ inline WebAnswer PlainAnswer(int status, const QByteArray& text)
     answer.body = text + '\n';
     return answer;
 }
+
+// 405, with the methods the path takes.
+inline WebAnswer MethodNotAllowed(const QByteArray& allowed)
+{
+    WebAnswer answer = PlainAnswer(405, "Method Not Allowed");
+    answer.headers.push_back({"Allow", allowed});
+    return answer;
+}

@@ -4,24 +4,13 @@
 // recipient's name, and then that link, the other recipient's, and links
 // for another alarm, edited or expired all fail alike.
 #include "AckTokens.h"
+#include "Curl.h"
 #include "MailLab.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
-
-struct Fetched {
-    int status = 0;
-    QByteArray body;
-};
-
-Fetched Curl(const QStringList& arguments)
-{
-    const Finished run = RunToEnd("curl", QStringList{"-s", "-w", "\n%{http_code}", "--max-time", "30"} + arguments);
-    const qsizetype cut = run.out.lastIndexOf('\n');
-    return {run.out.mid(cut + 1).toInt(), run.out.left(cut)};
-}
 
 QString LinkIn(const QByteArray& message)
 {
@@ -65,7 +54,7 @@ TEST(MailLink, TheRecipientAcknowledgesFromTheMailAndEveryOtherLinkFails)
     EXPECT_NE(techLink, headLink);
 
     // Opened, as a mail scanner or a link preview would: nothing happens.
-    const Fetched page = Curl({techLink});
+    const CurlAnswer page = Curl({techLink});
     EXPECT_EQ(page.status, 200);
     EXPECT_TRUE(page.body.contains("incubator-3"));
     EXPECT_TRUE(page.body.contains("tech@lab.example"));
@@ -86,18 +75,18 @@ TEST(MailLink, TheRecipientAcknowledgesFromTheMailAndEveryOtherLinkFails)
     AckTarget expired = *target;
     // The recorder's clock runs ten times as fast as this one: now has passed there.
     expired.expiresMs = QDateTime::currentMSecsSinceEpoch();
-    const Fetched unknown = Curl({"--data-urlencode", "reason=x", base + "nothing"});
+    const CurlAnswer unknown = Curl({"--data-urlencode", "reason=x", base + "nothing"});
     EXPECT_EQ(unknown.status, 404);
     for (const QString& wrong : {base + edited, base + secret->Issue(other), base + secret->Issue(expired)}) {
         SCOPED_TRACE(wrong.toStdString());
-        const Fetched answer = Curl({"--data-urlencode", "reason=x", wrong});
+        const CurlAnswer answer = Curl({"--data-urlencode", "reason=x", wrong});
         EXPECT_EQ(answer.status, 404);
         EXPECT_EQ(answer.body, unknown.body);
     }
     EXPECT_TRUE(JournalTexts(lab.Journal(), "alarm-acknowledged").isEmpty());
 
     // The form, with a reason.
-    const Fetched done = Curl({"--data-urlencode", "reason=door left open", techLink});
+    const CurlAnswer done = Curl({"--data-urlencode", "reason=door left open", techLink});
     EXPECT_EQ(done.status, 200) << done.body.toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !JournalTexts(lab.Journal(), "alarm-acknowledged").isEmpty(); }));
     EXPECT_EQ(JournalTexts(lab.Journal(), "alarm-acknowledged").first(),
@@ -105,7 +94,7 @@ TEST(MailLink, TheRecipientAcknowledgesFromTheMailAndEveryOtherLinkFails)
 
     // Spent, and the alarm acknowledged: neither link does anything now.
     for (const QString& link : {techLink, headLink}) {
-        const Fetched answer = Curl({"--data-urlencode", "reason=again", link});
+        const CurlAnswer answer = Curl({"--data-urlencode", "reason=again", link});
         EXPECT_EQ(answer.status, 404);
         EXPECT_EQ(answer.body, unknown.body);
     }

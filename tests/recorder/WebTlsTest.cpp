@@ -3,6 +3,7 @@
 // clients: curl, Prometheus scraping with basic_auth and tls_config, and
 // headless chromium trusting the test's certificate. Then the connection
 // limits over TLS, with every minute logged meanwhile.
+#include "Curl.h"
 #include "HeadlessBrowser.h"
 #include "LabProcesses.h"
 
@@ -45,24 +46,6 @@ WebFiles MakeWebFiles(const QTemporaryDir& dir, const QString& user, const QStri
         files.spkiHash = QCryptographicHash::hash(certificate.first().publicKey().toDer(), QCryptographicHash::Sha256)
                              .toBase64();
     return files;
-}
-
-// curl's answer: the HTTP status (0: none) and the body.
-struct CurlAnswer {
-    int status = 0;
-    QByteArray body;
-    int exit = -1;
-};
-
-CurlAnswer Curl(const QStringList& arguments)
-{
-    const Finished run = RunToEnd("curl", QStringList{"-s", "-w", "\n%{http_code}", "--max-time", "20"} + arguments);
-    CurlAnswer answer;
-    answer.exit = run.status;
-    const qsizetype cut = run.out.lastIndexOf('\n');
-    answer.status = run.out.mid(cut + 1).toInt();
-    answer.body = run.out.left(cut);
-    return answer;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The real harvix with --metrics behind a web configuration: the window's
 // status, acknowledgement and history pages over TLS for a signed-in user,
 // nothing for anyone else.
+#include "Curl.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,14 +26,6 @@ Run RunTool(const QString& program, const QStringList& arguments)
     if (!p.waitForFinished(30000))
         return {};
     return {p.exitCode(), p.readAllStandardOutput()};
-}
-
-// The status and the body curl got; status 0 when it got no answer.
-std::pair<int, QByteArray> Curl(const QStringList& arguments)
-{
-    const Run run = RunTool("curl", QStringList{"-s", "-w", "\n%{http_code}", "--max-time", "20"} + arguments);
-    const qsizetype cut = run.out.lastIndexOf('\n');
-    return {run.out.mid(cut + 1).toInt(), run.out.left(cut)};
 }
 
 TEST(WindowWeb, ASignedInUserGetsTheWindowsPagesOverTls)
@@ -71,7 +65,7 @@ TEST(WindowWeb, ASignedInUserGetsTheWindowsPagesOverTls)
     const QStringList user = trust + QStringList{"-u", "tech:night shift"};
     QElapsedTimer t;
     t.start();
-    while (Curl(user + QStringList{base + "/status.json"}).first != 200 && t.elapsed() < 30000)
+    while (Curl(user + QStringList{base + "/status.json"}).status != 200 && t.elapsed() < 30000)
         QThread::msleep(200);
 
     const struct {
@@ -89,9 +83,9 @@ TEST(WindowWeb, ASignedInUserGetsTheWindowsPagesOverTls)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [status, body] = Curl(c.arguments);
-        EXPECT_EQ(status, c.status);
-        EXPECT_TRUE(body.contains(c.body)) << body.left(300).constData();
+        const CurlAnswer answer = Curl(c.arguments);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_TRUE(answer.body.contains(c.body)) << answer.body.left(300).constData();
     }
     EXPECT_TRUE(QFile::exists(dir.filePath("state/harvix/web-link.key")));
     harvix.terminate();
