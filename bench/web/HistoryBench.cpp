@@ -89,9 +89,11 @@ int main(int argc, char** argv)
     const FixedClock clock(FromQDateTime(QDateTime::fromMSecsSinceEpoch(extent->untilMs)));
     HistoryService service(sources, clock);
 
+    // The first page checks the seal; the next ones find its line
+    // remembered, as pages do until the seal grows.
     std::vector<qint64> pageMs;
     qint64 pageBytes = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QElapsedTimer t;
         t.start();
         const WebAnswer page = AnswerOf(service, "/history", "");
@@ -102,8 +104,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    std::printf("/history, last 24 h, first: %lld ms (the seal checked)\n", static_cast<long long>(pageMs.front()));
+    pageMs.erase(pageMs.begin());
     std::sort(pageMs.begin(), pageMs.end());
-    std::printf("/history, last 24 h:        %lld ms (median of 5; %lld ms to %lld ms), %lld bytes\n",
+    std::printf("/history, last 24 h:        %lld ms (median of the 5 after it; %lld ms to %lld ms), %lld bytes\n",
                 static_cast<long long>(pageMs[2]), static_cast<long long>(pageMs.front()),
                 static_cast<long long>(pageMs.back()), static_cast<long long>(pageBytes));
     const long afterPage = PeakKiB();
