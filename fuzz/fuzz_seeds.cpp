@@ -1,10 +1,12 @@
 // Writes the seeds of the fuzz targets whose inputs the program itself
 // writes: each one is what a writer of ours makes (a control request and
 // its answers, a status document, a seal line, a sidecar), or, for the
-// Prometheus answers, what a server gives back of our own exposition. They
+// Prometheus answers, what a server gives back of our own exposition; a web
+// client's credentials, a mail link's token and a history query. They
 // are made anew at every run, so they follow the writers as these change.
 //
 //   fuzz_seeds FOLDER     writes FOLDER/<target>/<seed>
+#include "AckTokens.h"
 #include "ControlProtocol.h"
 #include "DateTime.h"
 #include "Exposition.h"
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <sodium.h>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -225,6 +228,21 @@ void SidecarSeeds()
          EncodeSidecar({43799, SerializeLogBlock(after), SerializeLogBlock(after)}));
 }
 
+// A web client's texts, each behind the byte that chooses it: credentials
+// as a browser sends them, a token as a mail carries it (the target's own
+// secret), a history query as the page's form and links write it.
+void WebSeeds()
+{
+    Seed("fuzz_web_inputs", "credentials", '\0' + ("Basic " + QByteArray("tech:night shift").toBase64()));
+    std::array<unsigned char, 32> secret{};
+    secret.fill(0x5a);
+    Seed("fuzz_web_inputs", "token",
+         '\1' + AckTokens(secret)
+                    .Issue({AlarmKind::Deviation, 1'800'000'000'000, "tech@lab.example", 1'800'086'400'000})
+                    .toLatin1());
+    Seed("fuzz_web_inputs", "period", QByteArray("\2from=2026-10-25T02%3A30%2B01%3A00&to=2026-10-26+00:00"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -239,5 +257,6 @@ int main(int argc, char** argv)
     PrometheusSeeds();
     SealSeeds();
     SidecarSeeds();
+    WebSeeds();
     return 0;
 }

@@ -55,9 +55,10 @@ private:
 
     HistorySources sources_;
     std::function<HistorySources()> refresh_;
-    std::shared_ptr<SealLineMemo> seal_;
     const Clock& clock_;
     QString hvx_;
     bool busy_ = false;
     QThread* worker_ = nullptr;
+    // Shared with the page's worker, which may outlive a request.
+    std::shared_ptr<SealLineMemo> seal_;
 };
