@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -147,6 +149,72 @@ void StreamMinuteTimeline(const QString& path, LocalTimeMapper& mapper, MinuteSi
     try {
         while (const char* record = reader.Next())
             timeline.AddRecord(reader.Index(), record);
+    } catch (...) {
+        timeline.Finish();
+        throw;
+    }
+    timeline.Finish();
+}
+
+namespace {
+
+// The earliest and latest stored times of the samples a record holds, as
+// ReadTakenSamples takes them; none when it holds none.
+std::optional<std::pair<TDateTime, TDateTime>> StoredTimeSpan(const char* record)
+{
+    namespace L = LogRecordLayout;
+    std::optional<std::pair<TDateTime, TDateTime>> span;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        if (static_cast<unsigned char>(record[L::TemperatureSlot(i)]) == 0)
+            continue;
+        const TDateTime time = ReadLittleEndianDouble(record + L::SampleTime(i));
+        if (!IsPlausibleLogTime(time))
+            continue;
+        if (!span)
+            span = {time, time};
+        span->first = std::min(span->first, time);
+        span->second = std::max(span->second, time);
+    }
+    return span;
+}
+
+}  // namespace
+
+void StreamMinuteTimelineNear(const QString& path, const TimeRange& range, LocalTimeMapper& mapper, MinuteSink& sink)
+{
+    // Stored times are wall-clock times; a day on either side holds the
+    // period's wall-clock times in any zone.
+    constexpr double kMsPerDay = 86400000.0;
+    const TDateTime near = range.fromMs == std::numeric_limits<qint64>::min() ? -1e300 : range.fromMs / kMsPerDay + 25569.0 - 1;
+    const TDateTime far = range.untilMs == std::numeric_limits<qint64>::max() ? 1e300 : range.untilMs / kMsPerDay + 25569.0 + 1;
+    qint64 first = -1, last = -1;
+    {
+        LogRecordReader reader(path);
+        while (const char* record = reader.Next()) {
+            const auto span = StoredTimeSpan(record);
+            if (!span || span->second < near || span->first > far)
+                continue;
+            if (first < 0)
+                first = reader.Index();
+            last = reader.Index();
+        }
+    }
+    if (first < 0)
+        return;
+    // One record more on each side: a clock change between it and the first
+    // (or last) record near the period has a side in the period.
+    first = std::max<qint64>(0, first - 1);
+    ++last;
+    LogRecordReader reader(path);
+    MinuteTimeline timeline(mapper, sink);
+    try {
+        while (const char* record = reader.Next()) {
+            if (reader.Index() < first)
+                continue;
+            if (reader.Index() > last)
+                break;
+            timeline.AddRecord(reader.Index(), record);
+        }
     } catch (...) {
         timeline.Finish();
         throw;

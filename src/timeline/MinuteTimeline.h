@@ -15,6 +15,7 @@
 // starts the next clock pass, and the sink is told of it.
 #include "LocalTimeMapper.h"
 #include "RecordSamples.h"
+#include "TimeRange.h"
 
 #include <QString>
 #include <vector>
@@ -85,3 +86,13 @@ private:
 // errors raise EInOutError (code kIoNotRegularFile for anything but a regular file) after the minutes read
 // so far have gone to `sink`.
 void StreamMinuteTimeline(const QString& path, LocalTimeMapper& mapper, MinuteSink& sink);
+
+// The same minutes as StreamMinuteTimeline for a period, without reading
+// more of a long log than the period needs: a first pass looks only at each
+// record's stored times, and the timeline then runs over the records from
+// the one before the first that reaches within a day of `range` to the one
+// after the last that does (a day covers any zone's offset). Every minute
+// in `range` comes with what the whole log's timeline gives it, and so does
+// every clock change with a side in it, except `clockPass`, which counts
+// from that first record.
+void StreamMinuteTimelineNear(const QString& path, const TimeRange& range, LocalTimeMapper& mapper, MinuteSink& sink);

@@ -58,7 +58,9 @@ HistoryData CollectHistory(const HistorySources& sources, const TimeRange& range
     PageSinks sinks(statistics, data.buckets, data, range);
     LocalTimeMapper mapper(sources.zone);
     try {
-        StreamMinuteTimeline(sources.logPath, mapper, sinks);
+        // The timeline runs over the period's records only (a few of a
+        // ten-year log's 43,800 for a day); the page shows no clock passes.
+        StreamMinuteTimelineNear(sources.logPath, range, mapper, sinks);
     } catch (const HarvixError& e) {
         data.logProblem = e.Message();
     }

@@ -3,6 +3,8 @@
 #include "LocalTimeMapper.h"
 #include "LogBlock.h"
 #include "MinuteBuckets.h"
+#include "MinuteTimeline.h"
+#include "TimeRange.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -107,3 +109,81 @@ TEST(MinuteBuckets, WholeLogInSlicesWithTheFailedMinuteLeftEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+// What a period shows of a log: its minutes and the clock changes with a
+// side in it, as text a failure can show.
+class PeriodMinutes : public MinuteSink {
+public:
+    explicit PeriodMinutes(const TimeRange& range) : range_(range) {}
+    void Minute(const MinuteSample& s) override
+    {
+        if (range_.Contains(s.time))
+            seen << QString("%1 r%2 s%3 %4").arg(s.time.utcMs).arg(s.record).arg(s.slot).arg(
+                        QString::fromLatin1(reinterpret_cast<const char*>(s.temperatureText.data()) + 1,
+                                            s.temperatureText[0]));
+    }
+    void ClockChanged(const ClockChange& c) override
+    {
+        if (range_.Contains(c.before.time) || range_.Contains(c.after.time))
+            seen << QString("change %1 %2 -> %3").arg(int(c.kind)).arg(c.before.time.utcMs).arg(c.after.time.utcMs);
+    }
+    QStringList seen;
+
+private:
+    TimeRange range_;
+};
+
+}  // namespace
+
+// A period read from the records near it gives what the whole log's
+// timeline gives it: a log of 40 records of two hours, its clock set back
+// two days at record 25, half a record repeated, a failed minute.
+TEST(MinuteTimelineNear, APeriodReadNearItIsThePeriodOfTheWholeLog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.hvx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const TDateTime start = EncodeDateTime(2026, 5, 4, 0, 0);
+    int minute = 0;
+    for (int record = 0; record < 40; ++record) {
+        if (record == 25)
+            minute -= 2 * 1440;  // set back two days
+        if (record == 12)
+            minute -= 60;  // a record not filled to the end before: an hour again
+        TLogBlock block;
+        for (int i = 0; i < kBlockSlots; ++i, ++minute) {
+            block.Temperatures[i].SetText(minute == 3000 ? "-1000.00" : QString::number(30 + (minute % 97) / 10.0, 'f', 2));
+            block.Setpoints[i].SetText("37.00");
+            block.SampleTimes[i] = start + minute / 1440.0;
+        }
+        file.write(SerializeLogBlock(block));
+    }
+    file.close();
+
+    const qint64 day = 86400000;
+    const qint64 t0 = QDateTime(QDate(2026, 5, 4), QTime(0, 0), QTimeZone("Europe/Berlin")).toMSecsSinceEpoch();
+    const struct {
+        const char* name;
+        TimeRange range;
+    } cases[] = {
+        {"the first hours", {t0, t0 + 3 * 3600000}},
+        {"a day in the middle", {t0 + day, t0 + 2 * day}},
+        {"the days the clock went back over", {t0 + day + day / 2, t0 + 3 * day}},
+        {"the log's last hours", {t0 + 2 * day - 6 * 3600000, t0 + 3 * day}},
+        {"the whole log", {t0 - day, t0 + 10 * day}},
+        {"a week before it", {t0 - 8 * day, t0 - 7 * day}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeriodMinutes whole(c.range), near(c.range);
+        LocalTimeMapper wholeMapper(QTimeZone("Europe/Berlin")), nearMapper(QTimeZone("Europe/Berlin"));
+        StreamMinuteTimeline(path, wholeMapper, whole);
+        StreamMinuteTimelineNear(path, c.range, nearMapper, near);
+        EXPECT_EQ(near.seen, whole.seen);
+        if (std::string(c.name) != "a week before it")
+            EXPECT_FALSE(whole.seen.isEmpty());
+    }
+}
