@@ -34,6 +34,14 @@ public:
     MetricsHttp(MetricsServer::Source source, const WebConfig& web, bool changesAllowed)
         : source_(std::move(source)), users_(web.users), secure_(web.tls.has_value()), changesAllowed_(changesAllowed)
     {
+        // The routes are the program's, fixed from here on: whether the
+        // status page links a signed-in user to the acknowledgement form is
+        // known once.
+        WebRequest probe;
+        probe.path = "/acknowledge";
+        offerAcknowledge_ = users_.Any() && changesAllowed_ &&
+                            std::any_of(source_.routes.begin(), source_.routes.end(),
+                                        [&probe](const WebRoute& r) { return r.serves(probe); });
     }
 
 protected:
@@ -162,12 +170,7 @@ private:
         status.name = source_.incubatorName;
         if (source_.portName)
             status.portName = source_.portName();
-        status.offerAcknowledge = users_.Any() && changesAllowed_ &&
-                                  std::any_of(source_.routes.begin(), source_.routes.end(), [](const WebRoute& r) {
-                                      WebRequest probe;
-                                      probe.path = "/acknowledge";
-                                      return r.serves(probe);
-                                  });
+        status.offerAcknowledge = offerAcknowledge_;
         return status;
     }
 
@@ -175,6 +178,7 @@ private:
     WebUsers users_;
     bool secure_;
     bool changesAllowed_;
+    bool offerAcknowledge_ = false;
 };
 
 }  // namespace

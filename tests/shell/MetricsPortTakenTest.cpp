@@ -2,6 +2,8 @@
 // the window's job is the incubator, so it runs on and says, on standard
 // error and in the journal, that its status page could not be served. A
 // mistyped address is a usage error.
+#include "HarvixProgram.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -25,11 +27,7 @@ TEST(MetricsPort, TakenPortLeavesTheWindowRunningAndIsSaid)
     QTemporaryDir dir;
     const QString journal = dir.filePath("events.log");
     QProcess harvix;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_STATE_HOME", dir.filePath("state"));
-    harvix.setProcessEnvironment(env);
+    PrepareHarvix(harvix, dir);
     harvix.start(HARVIX_PATH, {"--metrics", QString("127.0.0.1:%1").arg(holder.serverPort()), "--events", journal});
     ASSERT_TRUE(harvix.waitForStarted());
 
@@ -82,11 +80,7 @@ TEST(MetricsPort, AMistypedAddressOrWebSettingIsAUsageError)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QProcess harvix;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_STATE_HOME", dir.filePath("state"));
-        harvix.setProcessEnvironment(env);
+        PrepareHarvix(harvix, dir);
         harvix.start(HARVIX_PATH, c.arguments);
         ASSERT_TRUE(harvix.waitForFinished(30000));
         EXPECT_EQ(harvix.exitCode(), 2);

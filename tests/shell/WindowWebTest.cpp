@@ -2,6 +2,8 @@
 // status, acknowledgement and history pages over TLS for a signed-in user,
 // nothing for anyone else.
 #include "Curl.h"
+#include "HarvixProgram.h"
+#include "WebFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,36 +16,12 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-};
-
-Run RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(30000))
-        return {};
-    return {p.exitCode(), p.readAllStandardOutput()};
-}
-
 TEST(WindowWeb, ASignedInUserGetsTheWindowsPagesOverTls)
 {
     if (QStandardPaths::findExecutable("curl").isEmpty() || QStandardPaths::findExecutable("htpasswd").isEmpty())
         GTEST_SKIP() << "curl and htpasswd (apache2-utils) are needed";
     QTemporaryDir dir;
-    ASSERT_EQ(RunTool("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                  "-keyout", dir.filePath("web.key"), "-out", dir.filePath("web.crt"), "-days", "2",
-                                  "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1"})
-                  .status,
-              0);
-    QFile::setPermissions(dir.filePath("web.key"), QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray hash = RunTool("htpasswd", {"-nbB", "-C", "5", "tech", "night shift"}).out.trimmed().split(':').value(1);
-    QFile config(dir.filePath("web.yml"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("tls_server_config:\n  cert_file: web.crt\n  key_file: web.key\nbasic_auth_users:\n  tech: " + hash + "\n");
-    config.close();
+    const WebFiles files = MakeWebFiles(dir, "tech", "night shift");
 
     quint16 port = 0;
     {
@@ -53,15 +31,11 @@ TEST(WindowWeb, ASignedInUserGetsTheWindowsPagesOverTls)
     }
     const QString base = QString("https://127.0.0.1:%1").arg(port);
     QProcess harvix;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_STATE_HOME", dir.filePath("state"));
-    harvix.setProcessEnvironment(env);
-    harvix.start(HARVIX_PATH, {"--metrics", QString("127.0.0.1:%1").arg(port), "--web-config", dir.filePath("web.yml"),
+    PrepareHarvix(harvix, dir);
+    harvix.start(HARVIX_PATH, {"--metrics", QString("127.0.0.1:%1").arg(port), "--web-config", files.config,
                                "--web-url", base, "--events", dir.filePath("events.log")});
     ASSERT_TRUE(harvix.waitForStarted());
-    const QStringList trust{"--cacert", dir.filePath("web.crt")};
+    const QStringList trust{"--cacert", files.certificate};
     const QStringList user = trust + QStringList{"-u", "tech:night shift"};
     QElapsedTimer t;
     t.start();
