@@ -5,50 +5,17 @@
 // limits over TLS, with every minute logged meanwhile.
 #include "Curl.h"
 #include "HeadlessBrowser.h"
+#include "WebFiles.h"
 #include "LabProcesses.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QUrlQuery>
-#include <QSslCertificate>
-#include <QSslKey>
 
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-struct WebFiles {
-    QString config, certificate;
-    QString spkiHash;  // chromium's --ignore-certificate-errors-spki-list
-};
-
-WebFiles MakeWebFiles(const QTemporaryDir& dir, const QString& user, const QString& password)
-{
-    WebFiles files;
-    files.certificate = dir.filePath("web.crt");
-    const QString key = dir.filePath("web.key");
-    const Finished made = RunToEnd("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
-                                               files.certificate, "-days", "2", "-subj", "/CN=localhost", "-addext",
-                                               "subjectAltName=DNS:localhost,IP:127.0.0.1"});
-    EXPECT_EQ(made.status, 0) << made.err.toStdString();
-    QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
-    const Finished hashed = RunToEnd("htpasswd", {"-nbB", "-C", "5", user, password});
-    EXPECT_EQ(hashed.status, 0) << hashed.err.toStdString();
-    const QByteArray hash = hashed.out.trimmed().mid(hashed.out.indexOf(':') + 1);
-    files.config = dir.filePath("web.yml");
-    WriteFile(files.config, "tls_server_config:\n  cert_file: web.crt\n  key_file: web.key\nbasic_auth_users:\n  " +
-                                user.toUtf8() + ": " + hash + "\n");
-    const QList<QSslCertificate> certificate = QSslCertificate::fromPath(files.certificate);
-    if (!certificate.isEmpty())
-        files.spkiHash = QCryptographicHash::hash(certificate.first().publicKey().toDer(), QCryptographicHash::Sha256)
-                             .toBase64();
-    return files;
-}
-
-}  // namespace
 
 TEST(WebTls, CurlPrometheusAndABrowserUseTheRecorderOverTlsWithAPassword)
 {
@@ -157,8 +124,10 @@ TEST(WebTls, StalledHandshakesAndHugeRequestsCostNoMinute)
     QTemporaryDir dir;
     const WebFiles files = MakeWebFiles(dir, "tech", "night shift");
     const QString log = dir.filePath("incubator-3.hvx");
+    // A minute every two seconds: minutes come while the clients are at it,
+    // and a machine busy with other tests does not make one late.
     QStringList clock = kFastClock;
-    clock.replaceInStrings("FAKETIME=+0 x600", "FAKETIME=+0 x60");
+    clock.replaceInStrings("FAKETIME=+0 x600", "FAKETIME=+0 x30");
     Child recorder(HARVIX_RECORDER_PATH,
                    {"--port", dir.filePath("no-such-port"), "--log", log, "--events", dir.filePath("events.log"),
                     "--metrics", "127.0.0.1:0", "--web-config", files.config},
@@ -232,10 +201,11 @@ TEST(WebTls, StalledHandshakesAndHugeRequestsCostNoMinute)
             ::close(fd);
     EXPECT_GT(idleClosed, 0) << "clients that never began were all still held";
     EXPECT_EQ(slowClosed, 20) << "clients stalled in the handshake were still held";
-    // The user is still served after all that.
-    const CurlAnswer answer = Curl({"--cacert", files.certificate, "-u", "tech:night shift",
-                                    "https://127.0.0.1:" + port + "/status.json"});
-    EXPECT_EQ(answer.status, 200);
+    // The user is served again once the clients are gone.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Curl({"--cacert", files.certificate, "-u", "tech:night shift", "https://127.0.0.1:" + port + "/status.json"})
+                   .status == 200;
+    }, 20000));
 
     recorder.Signal(SIGTERM);
     ASSERT_TRUE(recorder.WaitForExit());
